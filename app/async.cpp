@@ -103,6 +103,13 @@ CallbackAwaiter<bool> sleepFor(TimerSource& timers, Millis delay) {
   });
 }
 
+Task<void> runIn(Scope& owner, Task<void> work) {
+  co_await runIn<bool>(owner, [](Task<void> work) -> Task<bool> {
+    co_await std::move(work);
+    co_return true;
+  }(std::move(work)));
+}
+
 void Poller::start(Millis period, std::function<Task<void>()> job, bool runNow) {
   job_ = std::move(job);
   timer_.startPeriodic(timers_, period, [this]() { tick(); });

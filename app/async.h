@@ -248,6 +248,13 @@ class Scope {
   std::vector<std::shared_ptr<detail::RootState>> roots_;
 };
 
+// Runs `work` in `owner` (so it goes on when the caller's coroutine is destroyed) and
+// lets the caller await its result. A long-lived object (the session state) uses it for
+// operations that a view starts but must not cut short by closing.
+template <class T>
+Task<T> runIn(Scope& owner, Task<T> work);
+Task<void> runIn(Scope& owner, Task<void> work);
+
 // A periodic job tied to its owner's life: each tick spawns `job` into the scope
 // unless the previous run is still going. Stops when destroyed.
 class Poller {
@@ -269,5 +276,25 @@ class Poller {
   std::shared_ptr<bool> busy_ = std::make_shared<bool>(false);
   Timer timer_;
 };
+
+namespace detail {
+template <class T>
+Task<void> forwardResult(std::shared_ptr<Task<T>> work, Resolver<T> resolve) {
+  T value = co_await std::move(*work);
+  resolve(std::move(value));
+}
+}  // namespace detail
+
+template <class T>
+Task<T> runIn(Scope& owner, Task<T> work) {
+  // Kept as named locals: GCC 12 mishandles temporaries inside `co_return co_await`.
+  std::function<void(Resolver<T>)> start = [&owner, shared = std::make_shared<Task<T>>(
+                                                        std::move(work))](Resolver<T> resolve) {
+    owner.spawn(detail::forwardResult<T>(shared, resolve));
+  };
+  CallbackAwaiter<T> awaiter(std::move(start));
+  T result = co_await awaiter;
+  co_return result;
+}
 
 }  // namespace velmora

@@ -104,6 +104,28 @@ TEST(Scope, ExceptionInTaskReachesAwaiter) {
   EXPECT_EQ(caught, "boom");
 }
 
+TEST(Scope, RunInOwnerOutlivesTheCaller) {
+  FakeOperation op;
+  Scope owner;
+  std::vector<int> seen;
+  int finished = 0;
+  {
+    Scope caller;
+    caller.spawn([](Scope& owner, FakeOperation& op, std::vector<int>& seen) -> Task<void> {
+      seen.push_back(co_await runIn(owner, addOne(op)));
+    }(owner, op, seen));
+    owner.spawn([](Scope& owner, int& finished) -> Task<void> {
+      co_await runIn(owner, []() -> Task<void> { co_return; }());
+      ++finished;
+    }(owner, finished));
+  }  // the caller closes while the owner's work waits
+  EXPECT_EQ(op.cancelled, 0);
+  (*op.resolver)(4);
+  EXPECT_TRUE(seen.empty());
+  EXPECT_EQ(owner.active(), 0u);
+  EXPECT_EQ(finished, 1);
+}
+
 TEST(ManualTimers, SleepAndCountdownInVirtualTime) {
   ManualTimerSource timers;
   std::vector<int> ticks;
