@@ -145,6 +145,9 @@ TEST(ConfigWrite, TextMatchesTheJsonLibraryForEveryCharacter) {
       "Gäster – “citat” 日本語 🔥",
       "\x7f del",
       "",
+      // The bounds of well-formed UTF-8.
+      "\xC2\x80 \xDF\xBF \xE0\xA0\x80 \xED\x9F\xBF \xEE\x80\x80 \xEF\xBF\xBF",
+      "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBF",
   };
   for (const std::string& s : texts) {
     ConfigModel cfg;
@@ -158,17 +161,29 @@ TEST(ConfigWrite, TextMatchesTheJsonLibraryForEveryCharacter) {
 // Only code can build a text that is not UTF-8 (the reader rejects such JSON). The text
 // writer then substitutes U+FFFD instead of failing; the tree's strict dump would throw.
 TEST(ConfigWrite, InvalidUtf8FromCodeIsReplacedNotThrown) {
-  ConfigModel cfg;
-  cfg.updatedAt = "trunc\xC3";
-  cfg.zones = {ZoneModel{.name = "a\xFF"
-                                 "b"}};
-  std::string text;
-  ASSERT_NO_THROW(text = cfg.toJsonText());
-  EXPECT_EQ(text,
-            cfg.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
-  EXPECT_NE(text.find("trunc\xEF\xBF\xBD"), std::string::npos);
-  EXPECT_TRUE(readConfig(text));
-  EXPECT_THROW((void)cfg.toJson().dump(), nlohmann::json::type_error);
+  const std::vector<std::string> invalid = {
+      "truncated \xC3",
+      "lone continuation \x80",
+      "overlong \xC0\xAF",
+      "overlong \xE0\x80\xAF",
+      "surrogate \xED\xA0\x80",
+      "above U+10FFFF \xF4\x90\x80\x80",
+      "never in UTF-8 \xFF",
+      "cut short \xE2\x82 x",
+  };
+  for (const std::string& s : invalid) {
+    ConfigModel cfg;
+    cfg.updatedAt = s;
+    cfg.zones = {ZoneModel{.name = "ok", .description = s}};
+    std::string text;
+    ASSERT_NO_THROW(text = cfg.toJsonText()) << s;
+    EXPECT_EQ(text,
+              cfg.toJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace))
+        << s;
+    EXPECT_NE(text.find("\xEF\xBF\xBD"), std::string::npos) << s;
+    EXPECT_TRUE(readConfig(text)) << s;
+    EXPECT_THROW((void)cfg.toJson().dump(), nlohmann::json::type_error) << s;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+// Reading the configuration document from any input: a document or a failure, never a
+// crash or a hang. A document that reads must write itself exactly as the JSON library
+// writes its tree, and read back to the very same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/models/config_model.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, const std::string& text) {
+  std::fprintf(stderr, "%s\n%s\n", what, text.c_str());
+  std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto json = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
+  if (json.is_discarded()) return 0;
+
+  std::string why;
+  const auto cfg = velmora::ConfigModel::fromJson(json, &why);
+  if (!cfg) {
+    if (why.empty()) fail("a failed read gave no reason", json.dump());
+    return 0;
+  }
+  const std::string text = cfg->toJsonText();
+  if (text != cfg->toJson().dump()) fail("toJsonText differs from toJson().dump()", text);
+
+  const auto again =
+      velmora::ConfigModel::fromJson(nlohmann::json::parse(text, nullptr, false), &why);
+  if (!again) fail(("a written document does not read back: " + why).c_str(), text);
+  if (again->toJsonText() != text) fail("a written document reads back differently", text);
+  return 0;
+}
