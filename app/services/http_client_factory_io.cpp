@@ -56,7 +56,9 @@ bool pinAccepts(const PinMap& pins, const std::string& addressKey, GTlsCertifica
 }
 
 HttpClient::HttpClient(const PinMap& pins, GTlsDatabase* trustDatabase) {
-  session_ = soup_session_new();
+  // Up to eight parallel connections to the agent, so that periodic reads are not held
+  // up behind long diagnostics commands (libsoup's own default is two).
+  session_ = soup_session_new_with_options("max-conns-per-host", 8, nullptr);
   if (trustDatabase != nullptr) soup_session_set_tls_database(session_, trustDatabase);
   hook_ = new PinHook{&pins};
   g_object_set_data_full(G_OBJECT(session_), "velmora-pin-hook", hook_,

@@ -1,0 +1,315 @@
+#include "app/services/api_service.h"
+
+#include <string_view>
+
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+
+#include "app/services/preferences.h"
+
+namespace velmora {
+namespace {
+
+constexpr const char* kJson = "application/json";
+constexpr const char* kJsonUtf8 = "application/json; charset=utf-8";
+constexpr const char* kTimedOut = "Tidsgränsen överskreds";
+
+using CancellablePtr = std::shared_ptr<GCancellable>;
+
+std::string trimmed(const std::string& text) {
+  constexpr std::string_view kSpace = " \t\r\n\f\v";
+  const auto first = text.find_first_not_of(kSpace);
+  if (first == std::string::npos) return "";
+  const auto last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+bool startsWithNoCase(const std::string& text, std::string_view prefix) {
+  return text.size() >= prefix.size() &&
+         g_ascii_strncasecmp(text.c_str(), prefix.data(), prefix.size()) == 0;
+}
+
+// An https address with a host.
+bool isAgentAddress(const std::string& url) {
+  GUri* uri = parseHttpUri(url);
+  if (uri == nullptr) return false;
+  const char* host = g_uri_get_host(uri);
+  const bool ok =
+      host != nullptr && *host != '\0' && g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0;
+  g_uri_unref(uri);
+  return ok;
+}
+
+// A text member of the login reply: missing or null is none, another type fails.
+std::optional<std::string> optionalText(const nlohmann::json& object, const char* key) {
+  auto it = object.find(key);
+  if (it == object.end() || it->is_null()) return std::nullopt;
+  return it->get<std::string>();  // throws for another type
+}
+
+}  // namespace
+
+ApiService::ApiService(Preferences& preferences, TimerSource& timers)
+    : preferences_(preferences), timers_(timers) {}
+
+ApiService::~ApiService() {
+  client_.reset();
+  if (trustDatabase_ != nullptr) g_object_unref(trustDatabase_);
+}
+
+void ApiService::setBaseUrl(const std::string& address) {
+  std::string text = trimmed(address);
+  // The scheme is compared without regard to case: "HTTP://host" is the http scheme.
+  if (startsWithNoCase(text, "http://")) {
+    text = "https://" + text.substr(7);
+  } else if (startsWithNoCase(text, "https://")) {
+    text = "https://" + text.substr(8);
+  } else {
+    text = "https://" + text;
+  }
+  if (text.back() == '/') text.pop_back();
+  baseUrl = std::move(text);
+  token.reset();  // the session belongs to the old address
+}
+
+void ApiService::useTrustDatabase(GTlsDatabase* database) {
+  if (database != nullptr) g_object_ref(database);
+  if (trustDatabase_ != nullptr) g_object_unref(trustDatabase_);
+  trustDatabase_ = database;
+  client_.reset();
+}
+
+HttpClient& ApiService::client() {
+  if (!client_) client_ = createHttpClient(trustedFingerprints, trustDatabase_);
+  return *client_;
+}
+
+// --- The request mechanism ----------------------------------------------------------
+
+void ApiService::send(SoupSession* session, std::shared_ptr<SoupMessage> message,
+                      GCancellable* cancellable, Resolver<Reply> resolve) {
+  struct InFlight {
+    Resolver<Reply> resolve;
+    std::shared_ptr<SoupMessage> message;
+  };
+  SoupMessage* msg = message.get();
+  soup_session_send_and_read_async(
+      session, msg, G_PRIORITY_DEFAULT, cancellable,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<InFlight> inFlight(static_cast<InFlight*>(data));
+        GError* error = nullptr;
+        GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
+        Reply reply;
+        if (bytes == nullptr) {
+          reply.error = error != nullptr ? error->message : "okänt fel";
+          g_clear_error(&error);
+        } else {
+          reply.status = static_cast<int>(soup_message_get_status(inFlight->message.get()));
+          gsize size = 0;
+          const auto* body = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+          if (body != nullptr) reply.body.assign(body, size);
+          g_bytes_unref(bytes);
+        }
+        inFlight->resolve(std::move(reply));  // dropped when the caller is gone
+      },
+      new InFlight{std::move(resolve), std::move(message)});
+}
+
+Task<ApiService::Reply> ApiService::exchange(Request request) {
+  Reply failed;
+  // The base address alone must name a host ("https:/" + "/api/..." would otherwise go
+  // to a host called "api") and use TLS: tokens and passwords never travel in the clear.
+  if (!isAgentAddress(baseUrl)) {
+    failed.error = "Ogiltig adress: " + baseUrl;
+    co_return failed;
+  }
+  std::string url = baseUrl + request.path;
+  if (!request.query.empty()) url += "?" + buildQuery(request.query);
+
+  std::optional<std::string> body;
+  try {
+    if (const auto* json = std::get_if<nlohmann::ordered_json>(&request.body)) {
+      body = json->dump();  // UTF-8; throws for a text that is not
+    } else if (const auto* text = std::get_if<std::string>(&request.body)) {
+      body = *text;
+    }
+  } catch (const std::exception& e) {
+    failed.error = e.what();
+    co_return failed;
+  }
+
+  GError* error = nullptr;
+  GUri* uri = parseHttpUri(url, &error);
+  if (uri == nullptr) {
+    failed.error = error->message;
+    g_error_free(error);
+    co_return failed;
+  }
+  if (!isAgentAddress(url)) {
+    g_uri_unref(uri);
+    failed.error = "Ogiltig adress: " + url;
+    co_return failed;
+  }
+  std::shared_ptr<SoupMessage> message(soup_message_new_from_uri(request.method, uri),
+                                       g_object_unref);
+  g_uri_unref(uri);
+  SoupMessage* msg = message.get();
+  // A redirect is a status other than 200 like any other, and the token never follows it.
+  soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
+
+  SoupMessageHeaders* headers = soup_message_get_request_headers(msg);
+  if (request.headers != Headers::none)
+    soup_message_headers_replace(headers, "Content-Type", kJson);
+  if (request.headers == Headers::standard && token) {
+    soup_message_headers_replace(headers, "Authorization", ("Bearer " + *token).c_str());
+  }
+  if (body) {
+    GBytes* bytes = g_bytes_new(body->data(), body->size());
+    soup_message_set_request_body_from_bytes(msg, kJsonUtf8, bytes);
+    g_bytes_unref(bytes);
+  }
+
+  CancellablePtr cancellable(g_cancellable_new(), g_object_unref);
+  auto timedOut = std::make_shared<bool>(false);
+  Timer limit;  // dies with this frame
+  if (request.timeLimit) {
+    limit.startOnce(timers_, *request.timeLimit, [cancellable, timedOut]() {
+      *timedOut = true;
+      g_cancellable_cancel(cancellable.get());
+    });
+  }
+
+  // Named, not temporaries of the co_await expression: GCC 12 destroys such temporaries
+  // twice when they have non-trivial destructors.
+  SoupSession* session = client().session();
+  std::function<void(Resolver<Reply>)> start = [session, message,
+                                                cancellable](Resolver<Reply> resolve) {
+    resolve.onCancel([cancellable]() { g_cancellable_cancel(cancellable.get()); });
+    send(session, message, cancellable.get(), std::move(resolve));
+  };
+  CallbackAwaiter<Reply> answer = awaitCallback<Reply>(std::move(start));
+  Reply reply = co_await answer;
+  if (*timedOut && reply.status == 0) reply.error = kTimedOut;
+  co_return reply;
+}
+
+Task<std::optional<nlohmann::json>> ApiService::fetchJson(Request request) {
+  Reply reply = co_await exchange(std::move(request));
+  if (!reply.ok()) co_return std::nullopt;
+  try {
+    co_return nlohmann::json::parse(reply.body);
+  } catch (const std::exception&) {
+    co_return std::nullopt;
+  }
+}
+
+Task<bool> ApiService::postFlag(Request request) {
+  Reply reply = co_await exchange(std::move(request));
+  co_return reply.ok();
+}
+
+Task<std::optional<std::string>> ApiService::postAction(Request request, ActionTexts texts) {
+  Reply reply = co_await exchange(std::move(request));
+  if (reply.ok()) co_return std::nullopt;
+  if (reply.status == 0) co_return texts.errorPrefix + reply.error;
+  if (!reply.body.empty()) co_return reply.body;
+  co_return texts.fallback(reply.status);
+}
+
+// --- Authentication -----------------------------------------------------------------
+
+Task<bool> ApiService::login(std::string username, std::string password, bool remember) {
+  struct Session {
+    std::optional<std::string> token, role, user;
+  };
+  Request request =
+      Request::post("/api/v1/auth/login",
+                    nlohmann::ordered_json{
+                        {"username", username}, {"password", password}, {"remember", remember}});
+  request.headers = Headers::contentTypeOnly;
+  std::optional<Session> session = co_await fetchRecord<Session>(
+      std::move(request), [](const nlohmann::json& reply) -> std::optional<Session> {
+        if (!reply.is_object()) return std::nullopt;
+        return Session{optionalText(reply, "token"), optionalText(reply, "role"),
+                       optionalText(reply, "user")};
+      });
+  if (!session) co_return false;
+  token = std::move(session->token);
+  role = std::move(session->role);
+  user = std::move(session->user);
+  co_return true;
+}
+
+Task<void> ApiService::logout() {
+  if (!token) co_return;
+  Request request = Request::post("/api/v1/auth/logout");
+  request.timeLimit = kLogoutLimit;
+  co_await exchange(std::move(request));  // every outcome is ignored
+}
+
+// --- Status and configuration -------------------------------------------------------
+
+Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Millis> timeLimit) {
+  Request request = Request::get("/api/v1/system");
+  request.timeLimit = timeLimit;
+  co_return co_await fetchRecord<nlohmann::json>(
+      std::move(request), [](const nlohmann::json& reply) -> std::optional<nlohmann::json> {
+        if (!reply.is_object()) return std::nullopt;
+        return reply;
+      });
+}
+
+Task<std::optional<ConfigModel>> ApiService::fetchConfig(std::string path) {
+  co_return co_await fetchRecord<ConfigModel>(
+      Request::get(std::move(path)),
+      [](const nlohmann::json& reply) { return ConfigModel::fromJson(reply); });
+}
+
+Task<std::optional<ConfigModel>> ApiService::getRunningConfig() {
+  return fetchConfig("/api/v1/config/running");
+}
+
+Task<std::optional<ConfigModel>> ApiService::getCandidateConfig() {
+  return fetchConfig("/api/v1/config/candidate");
+}
+
+Task<bool> ApiService::setCandidateConfig(ConfigModel document) {
+  std::string text;
+  try {
+    text = document.toJsonText();
+  } catch (const std::exception&) {
+    co_return false;
+  }
+  co_return co_await postFlag(Request::postText("/api/v1/config/candidate", std::move(text)));
+}
+
+Task<std::optional<std::string>> ApiService::applyConfig() {
+  return postAction(Request::post("/api/v1/config/apply"), {[](int status) {
+                      return "Applicering misslyckades på brandväggen (HTTP " +
+                             std::to_string(status) + ")";
+                    }});
+}
+
+Task<bool> ApiService::confirmConfig() {
+  return postFlag(Request::post("/api/v1/config/confirm"));
+}
+
+Task<bool> ApiService::rollbackConfig() {
+  return postFlag(Request::post("/api/v1/config/rollback"));
+}
+
+// --- Certificate trust --------------------------------------------------------------
+
+Task<TlsCheckResult> ApiService::checkServerCertificate() {
+  return checkCertificate(baseUrl, trustedFingerprints, preferences_, trustDatabase_);
+}
+
+void ApiService::trustFingerprint(const std::string& fingerprint) {
+  if (baseUrl.rfind("https://", 0) != 0) return;
+  std::optional<std::string> key = addressKeyForUrl(baseUrl);
+  if (!key) return;
+  trustedFingerprints[*key] = fingerprint;
+  setTrustedFingerprint(preferences_, *key, fingerprint);
+}
+
+}  // namespace velmora
