@@ -42,7 +42,8 @@ void ChangeNotifier::notifyListeners() const {
   auto listeners = listeners_;
   std::vector<std::uint64_t> ids;
   ids.reserve(listeners->byId.size());
-  for (const auto& entry : listeners->byId) ids.push_back(entry.first);
+  for (const auto& entry : listeners->byId)
+    ids.push_back(entry.first);
   for (std::uint64_t id : ids) {
     auto it = listeners->byId.find(id);
     if (it == listeners->byId.end()) continue;
@@ -51,6 +52,8 @@ void ChangeNotifier::notifyListeners() const {
   }
 }
 
-std::size_t ChangeNotifier::listenerCount() const { return listeners_->byId.size(); }
+std::size_t ChangeNotifier::listenerCount() const {
+  return listeners_->byId.size();
+}
 
 }  // namespace velmora

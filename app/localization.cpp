@@ -32,14 +32,15 @@ std::optional<AppLanguage> languageFromName(std::string_view name) {
   return std::nullopt;
 }
 
-const TranslationTable& TranslationTable::builtIn() { return kBuiltIn; }
+const TranslationTable& TranslationTable::builtIn() {
+  return kBuiltIn;
+}
 
 std::optional<std::string_view> TranslationTable::find(AppLanguage language,
                                                        std::string_view key) const {
-  auto it = std::lower_bound(rows_.begin(), rows_.end(), key,
-                             [](const TranslationRow& row, std::string_view k) {
-                               return row.key < k;
-                             });
+  auto it =
+      std::lower_bound(rows_.begin(), rows_.end(), key,
+                       [](const TranslationRow& row, std::string_view k) { return row.key < k; });
   if (it == rows_.end() || it->key != key) return std::nullopt;
   const char* text = it->texts[static_cast<std::size_t>(language)];
   if (text == nullptr) return std::nullopt;
@@ -54,7 +55,9 @@ std::string_view TranslationTable::translate(AppLanguage language, std::string_v
   return key;
 }
 
-std::string_view tr(std::string_view key) { return kBuiltIn.translate(currentLanguage, key); }
+std::string_view tr(std::string_view key) {
+  return kBuiltIn.translate(currentLanguage, key);
+}
 
 std::string fillPlaceholders(std::string_view text, std::span<const Placeholder> values) {
   std::string result(text);

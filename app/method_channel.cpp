@@ -46,7 +46,8 @@ class Writer {
     }
   }
   void align(std::size_t to) {
-    while (bytes.size() % to != 0) byte(0);
+    while (bytes.size() % to != 0)
+      byte(0);
   }
   void text(const std::string& s) {
     size(s.size());
@@ -76,7 +77,8 @@ class Writer {
     } else if (auto list = v.get<EncodableList>()) {
       byte(kList);
       size(list->size());
-      for (const auto& item : *list) value(item);
+      for (const auto& item : *list)
+        value(item);
     } else if (auto map = v.get<EncodableMap>()) {
       byte(kMap);
       size(map->size());
@@ -253,7 +255,9 @@ MethodResponse MethodResponse::error(std::string code, std::string message,
   return r;
 }
 
-MethodResponse MethodResponse::notImplemented() { return MethodResponse{}; }
+MethodResponse MethodResponse::notImplemented() {
+  return MethodResponse{};
+}
 
 Bytes StandardMethodCodec::encodeMethodCall(const MethodCall& call) {
   Writer w;
@@ -327,8 +331,7 @@ void InProcessMessenger::send(std::string_view channel, const Bytes& message, Re
 
 void InProcessMessenger::setHandler(std::string_view channel, Handler handler) {
   if (handler) {
-    handlers_.insert_or_assign(std::string(channel),
-                               std::make_shared<Handler>(std::move(handler)));
+    handlers_.insert_or_assign(std::string(channel), std::make_shared<Handler>(std::move(handler)));
   } else {
     auto it = handlers_.find(channel);
     if (it != handlers_.end()) handlers_.erase(it);
@@ -373,7 +376,9 @@ void MethodResult::error(std::string code, std::string message, EncodableValue d
   answer(MethodResponse::error(std::move(code), std::move(message), std::move(details)));
 }
 
-void MethodResult::notImplemented() const { answer(MethodResponse::notImplemented()); }
+void MethodResult::notImplemented() const {
+  answer(MethodResponse::notImplemented());
+}
 
 MethodChannel::MethodChannel(BinaryMessenger& messenger, std::string name)
     : messenger_(messenger), name_(std::move(name)) {}
@@ -383,16 +388,16 @@ void MethodChannel::setMethodCallHandler(Handler handler) {
     messenger_.setHandler(name_, {});
     return;
   }
-  messenger_.setHandler(name_, [handler = std::move(handler)](const Bytes& message,
-                                                              BinaryMessenger::Reply reply) {
-    MethodResult result(std::move(reply));
-    auto call = StandardMethodCodec::decodeMethodCall(message);
-    if (!call) {
-      result.error("bad_call", "the message is not a method call");
-      return;
-    }
-    handler(*call, std::move(result));
-  });
+  messenger_.setHandler(
+      name_, [handler = std::move(handler)](const Bytes& message, BinaryMessenger::Reply reply) {
+        MethodResult result(std::move(reply));
+        auto call = StandardMethodCodec::decodeMethodCall(message);
+        if (!call) {
+          result.error("bad_call", "the message is not a method call");
+          return;
+        }
+        handler(*call, std::move(result));
+      });
 }
 
 void MethodChannel::invokeMethod(std::string_view method, EncodableValue arguments,
@@ -409,9 +414,9 @@ void MethodChannel::invokeMethod(std::string_view method, EncodableValue argumen
                           : MethodResponse::error("bad_response", "the answer is malformed"));
     };
   }
-  messenger_.send(name_,
-                  StandardMethodCodec::encodeMethodCall({std::string(method), std::move(arguments)}),
-                  std::move(reply));
+  messenger_.send(
+      name_, StandardMethodCodec::encodeMethodCall({std::string(method), std::move(arguments)}),
+      std::move(reply));
 }
 
 CallbackAwaiter<MethodResponse> MethodChannel::call(std::string_view method,

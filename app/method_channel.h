@@ -33,9 +33,8 @@ using EncodableMap = std::map<std::string, EncodableValue>;
 
 // A value the codec carries: none, a flag, a whole number, a floating-point number,
 // a text, a list or a map from texts to values.
-class EncodableValue
-    : public std::variant<std::monostate, bool, std::int64_t, double, std::string,
-                          EncodableList, EncodableMap> {
+class EncodableValue : public std::variant<std::monostate, bool, std::int64_t, double, std::string,
+                                           EncodableList, EncodableMap> {
  public:
   using Variant = std::variant<std::monostate, bool, std::int64_t, double, std::string,
                                EncodableList, EncodableMap>;

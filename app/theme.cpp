@@ -9,8 +9,12 @@ namespace velmora {
 
 namespace {
 
-constexpr Color c(std::uint32_t argb) { return Color{argb}; }
-constexpr Color rgb(std::uint32_t rgb) { return Color{0xff000000 | rgb}; }
+constexpr Color c(std::uint32_t argb) {
+  return Color{argb};
+}
+constexpr Color rgb(std::uint32_t rgb) {
+  return Color{0xff000000 | rgb};
+}
 
 // Roles shared by all dark themes and by all light themes.
 struct StatusRoles {
@@ -113,8 +117,7 @@ std::string Color::css() const {
   if (alpha() == 0xff) {
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", red(), green(), blue());
   } else {
-    std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.3g)", red(), green(), blue(),
-                  alpha() / 255.0);
+    std::snprintf(buf, sizeof buf, "rgba(%u,%u,%u,%.3g)", red(), green(), blue(), alpha() / 255.0);
   }
   return buf;
 }
@@ -164,10 +167,8 @@ void AppTheme::syncNativeWindowTheme() {
   if (messenger_ == nullptr) return;
   const Palette& p = palette();
   EncodableMap colours{
-      {"bg", _toHex(p.surface)},
-      {"text", _toHex(p.text)},
-      {"border", _toHex(p.border)},
-      {"hover", _toHex(p.isDark ? p.surfaceDeep : p.border)},
+      {"bg", _toHex(p.surface)},    {"text", _toHex(p.text)},
+      {"border", _toHex(p.border)}, {"hover", _toHex(p.isDark ? p.surfaceDeep : p.border)},
       {"isDark", p.isDark},
   };
   try {

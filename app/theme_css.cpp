@@ -97,7 +97,7 @@ entry, spinbutton, .field entry {
   padding: 14px 10px;
   font-size: 12pt;
 }
-.field.dense entry { padding: 6px 10px; min-height: 24px; }
+.field.dense entry { padding: 5px 10px; min-height: 22px; }
 entry:focus, spinbutton:focus { border-color: @vm_accent; box-shadow: inset 0 0 0 1px @vm_accent; }
 entry:disabled, spinbutton:disabled { color: @vm_text_faint; border-color: @vm_divider; }
 entry image { color: @vm_text_muted; }
@@ -284,8 +284,8 @@ std::string buildApplicationCss(const Palette& palette) {
   css += colourDefinitions(palette);
   // Every colour change, a theme switch included, fades over the transition time.
   const std::string ms = std::to_string(kThemeTransitionMs) + "ms ease-out";
-  css += "* { transition: background-color " + ms + ", color " + ms + ", border-color " + ms +
-         "; }\n";
+  css +=
+      "* { transition: background-color " + ms + ", color " + ms + ", border-color " + ms + "; }\n";
   css += kRules;
   return css;
 }

@@ -26,8 +26,8 @@ struct DateTimeDeleter {
 using DateTimePtr = std::unique_ptr<GDateTime, DateTimeDeleter>;
 
 ServerTime toServerTime(GDateTime* dt) {
-  return ServerTime(microseconds(g_date_time_to_unix(dt) * kMicrosPerSecond +
-                                 g_date_time_get_microsecond(dt)));
+  return ServerTime(
+      microseconds(g_date_time_to_unix(dt) * kMicrosPerSecond + g_date_time_get_microsecond(dt)));
 }
 
 // Wall-clock fields as read from the text.
@@ -155,7 +155,9 @@ std::string_view trim(std::string_view s) {
   return s.substr(first, last - first + 1);
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // "+0200" at the very end becomes "+02:00".
 std::string normaliseOffset(std::string_view s) {
@@ -170,9 +172,13 @@ std::string normaliseOffset(std::string_view s) {
 
 }  // namespace
 
-TimeZone TimeZone::local() { return TimeZone(std::make_shared<Impl>(g_time_zone_new_local())); }
+TimeZone TimeZone::local() {
+  return TimeZone(std::make_shared<Impl>(g_time_zone_new_local()));
+}
 
-TimeZone TimeZone::utc() { return TimeZone(std::make_shared<Impl>(g_time_zone_new_utc())); }
+TimeZone TimeZone::utc() {
+  return TimeZone(std::make_shared<Impl>(g_time_zone_new_utc()));
+}
 
 TimeZone TimeZone::fixedOffset(std::chrono::seconds offset) {
   GTimeZone* zone = g_time_zone_new_offset(static_cast<gint32>(offset.count()));
@@ -184,8 +190,8 @@ TimeZone TimeZone::named(const std::string& identifier) {
   return TimeZone(std::make_shared<Impl>(zone ? zone : g_time_zone_new_utc()));
 }
 
-std::optional<ServerTime> TimeZone::fromFields(int year, int month, int day, int hour,
-                                               int minute, int second, int microsecond) const {
+std::optional<ServerTime> TimeZone::fromFields(int year, int month, int day, int hour, int minute,
+                                               int second, int microsecond) const {
   DateTimePtr dt(g_date_time_new(impl_->zone, year, month, day, hour, minute, second));
   if (!dt) return std::nullopt;
   return toServerTime(dt.get()) + microseconds(microsecond);
@@ -215,8 +221,7 @@ std::optional<ServerTime> parseServerTime(std::string_view text, const TimeZone&
     return zone.fromFields(f.year, f.month, f.day, f.hour, f.minute, f.second, f.microsecond);
   }
   static const TimeZone kUtc = TimeZone::utc();
-  auto asUtc =
-      kUtc.fromFields(f.year, f.month, f.day, f.hour, f.minute, f.second, f.microsecond);
+  auto asUtc = kUtc.fromFields(f.year, f.month, f.day, f.hour, f.minute, f.second, f.microsecond);
   if (!asUtc) return std::nullopt;
   return *asUtc - std::chrono::seconds(f.offsetSeconds);
 }

@@ -1,11 +1,11 @@
 // Listeners and their subscriptions.
 #include "app/change_notifier.h"
 
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {

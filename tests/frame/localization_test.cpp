@@ -2,13 +2,13 @@
 // placeholders.
 #include "app/localization.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cctype>
 #include <map>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
@@ -51,13 +51,12 @@ TEST(TranslationTable, BothLanguagesHoldTheSame1084Keys) {
 
 TEST(TranslationTable, NamespacesHoldTheirNumberOfKeys) {
   const std::map<std::string, std::size_t> expected{
-      {"provider", 13}, {"login", 9},      {"nav", 18},       {"hud", 46},
-      {"main", 39},     {"settings", 134}, {"services", 18},  {"dns_devices", 17},
-      {"sni", 31},      {"routes", 24},    {"dashboard", 17}, {"dns", 38},
-      {"dhcp", 41},     {"objects", 61},   {"conn", 64},      {"vpn", 53},
-      {"pol", 129},     {"theme", 6},      {"sec", 58},       {"tools", 43},
-      {"iface", 80},    {"tls", 14},       {"traftype", 34},  {"devdash", 25},
-      {"idsrules", 13}, {"nethealth", 59},
+      {"provider", 13},  {"login", 9},     {"nav", 18},         {"hud", 46},     {"main", 39},
+      {"settings", 134}, {"services", 18}, {"dns_devices", 17}, {"sni", 31},     {"routes", 24},
+      {"dashboard", 17}, {"dns", 38},      {"dhcp", 41},        {"objects", 61}, {"conn", 64},
+      {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 58},     {"tools", 43},
+      {"iface", 80},     {"tls", 14},      {"traftype", 34},    {"devdash", 25}, {"idsrules", 13},
+      {"nethealth", 59},
   };
   std::map<std::string, std::size_t> counted;
   for (const auto& row : TranslationTable::builtIn().rows()) {

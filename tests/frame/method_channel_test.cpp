@@ -1,13 +1,13 @@
 // The standard codec and method channels over the in-process messenger.
 #include "app/method_channel.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/async.h"
 
@@ -67,21 +67,23 @@ TEST(StandardCodec, KnownEncodings) {
 
 TEST(StandardCodec, RejectsMalformedBytes) {
   Bytes deep;
-  for (int i = 0; i < 200; ++i) deep.insert(deep.end(), {12, 1});
+  for (int i = 0; i < 200; ++i)
+    deep.insert(deep.end(), {12, 1});
   deep.push_back(0);
   const std::vector<Bytes> malformed{
-      {},                        // nothing
-      {3, 1, 2},                 // truncated number
-      {7, 5, 'a'},               // text shorter than its length
+      {},                            // nothing
+      {3, 1, 2},                     // truncated number
+      {7, 5, 'a'},                   // text shorter than its length
       {7, 255, 255, 255, 255, 127},  // absurd length
-      {12, 2, 0},                // list missing an element
-      {13, 1, 3, 1, 0, 0, 0, 0},  // map with a number as key
-      {42},                      // unknown tag
-      {0, 0},                    // trailing bytes
-      {6, 0, 0},                 // truncated float
-      deep,                      // nesting beyond the limit
+      {12, 2, 0},                    // list missing an element
+      {13, 1, 3, 1, 0, 0, 0, 0},     // map with a number as key
+      {42},                          // unknown tag
+      {0, 0},                        // trailing bytes
+      {6, 0, 0},                     // truncated float
+      deep,                          // nesting beyond the limit
   };
-  for (const auto& bytes : malformed) EXPECT_FALSE(decodeValue(bytes)) << bytes.size();
+  for (const auto& bytes : malformed)
+    EXPECT_FALSE(decodeValue(bytes)) << bytes.size();
 }
 
 TEST(StandardMethodCodec, CallsAndResponsesRoundTrip) {

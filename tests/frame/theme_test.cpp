@@ -2,12 +2,12 @@
 // window is sent.
 #include "app/theme.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/method_channel.h"
 #include "app/services/preferences.h"
@@ -51,9 +51,7 @@ class BrokenPreferences final : public Preferences {
   }
   bool setString(const std::string&, const std::string&) override { return false; }
   bool setBool(const std::string&, bool) override { return false; }
-  bool setStringList(const std::string&, const std::vector<std::string>&) override {
-    return false;
-  }
+  bool setStringList(const std::string&, const std::vector<std::string>&) override { return false; }
   bool remove(const std::string&) override { return false; }
 };
 
@@ -67,9 +65,12 @@ struct ThemeFixture : ::testing::Test {
 
 TEST(ThemeModes, NamesRoundTripAndDarkness) {
   const std::vector<std::pair<AppThemeMode, const char*>> names{
-      {AppThemeMode::dark, "dark"},           {AppThemeMode::light, "light"},
-      {AppThemeMode::crimsonLight, "crimsonLight"}, {AppThemeMode::modernLight, "modernLight"},
-      {AppThemeMode::tokyoNight, "tokyoNight"}, {AppThemeMode::oledBlack, "oledBlack"}};
+      {AppThemeMode::dark, "dark"},
+      {AppThemeMode::light, "light"},
+      {AppThemeMode::crimsonLight, "crimsonLight"},
+      {AppThemeMode::modernLight, "modernLight"},
+      {AppThemeMode::tokyoNight, "tokyoNight"},
+      {AppThemeMode::oledBlack, "oledBlack"}};
   for (const auto& [mode, name] : names) {
     EXPECT_EQ(themeModeName(mode), name);
     EXPECT_EQ(themeModeFromName(name), mode);
@@ -87,10 +88,10 @@ TEST(Palette, RolesPerTheme) {
     std::uint32_t bg, surface, hint, accentBg, onAccentBg, danger, divider;
   };
   const Case cases[] = {
-      {AppThemeMode::dark, 0xff0f172a, 0xff1e293b, 0x61ffffff, 0xff18ffff, 0xff000000,
-       0xffff5252, 0x1affffff},
-      {AppThemeMode::light, 0xfff2f0e9, 0xfffbfaf6, 0xff8a8a80, 0xff3ddc97, 0xff000000,
-       0xffb3261e, 0xffe2e8f0},
+      {AppThemeMode::dark, 0xff0f172a, 0xff1e293b, 0x61ffffff, 0xff18ffff, 0xff000000, 0xffff5252,
+       0x1affffff},
+      {AppThemeMode::light, 0xfff2f0e9, 0xfffbfaf6, 0xff8a8a80, 0xff3ddc97, 0xff000000, 0xffb3261e,
+       0xffe2e8f0},
       {AppThemeMode::crimsonLight, 0xffffffff, 0xffffffff, 0xff64748b, 0xffdc2626, 0xffffffff,
        0xffb3261e, 0xffe2e8f0},
       {AppThemeMode::modernLight, 0xffffffff, 0xfff8fafc, 0xff64748b, 0xff2563eb, 0xffffffff,
@@ -233,8 +234,7 @@ TEST(ApplicationCss, DefinesEveryThemeColourAndTheTransition) {
     const std::string css = buildApplicationCss(p);
     SCOPED_TRACE(std::string(themeModeName(mode)));
     EXPECT_NE(css.find("@define-color vm_bg " + p.bg.css() + ";"), std::string::npos);
-    EXPECT_NE(css.find("@define-color vm_accent_bg " + p.accentBg.css() + ";"),
-              std::string::npos);
+    EXPECT_NE(css.find("@define-color vm_accent_bg " + p.accentBg.css() + ";"), std::string::npos);
     EXPECT_NE(css.find("@define-color vm_danger " + p.danger.css() + ";"), std::string::npos);
     EXPECT_NE(css.find("transition: background-color 200ms"), std::string::npos);
     EXPECT_NE(css.find("font-family: Roboto"), std::string::npos);

@@ -1,9 +1,9 @@
 // Reading and showing the agent's time stamps, with the desktop's zone fixed.
 #include "app/time_format.h"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
@@ -63,8 +63,7 @@ TEST(ParseServerTime, GivesThePointInTime) {
   using std::chrono::seconds;
   const auto t = parseServerTime("2025-03-09T06:05:00.25Z", kUtcPlusOne);
   ASSERT_TRUE(t);
-  EXPECT_EQ(t->time_since_epoch(),
-            std::chrono::microseconds(1741500300LL * 1'000'000 + 250'000));
+  EXPECT_EQ(t->time_since_epoch(), std::chrono::microseconds(1741500300LL * 1'000'000 + 250'000));
   // The same instant written in another zone, and as local time of the given zone.
   EXPECT_EQ(parseServerTime("2025-03-09T07:05:00.25+0100", kUtcPlusOne), t);
   EXPECT_EQ(parseServerTime("2025-03-09 07:05:00.250", kUtcPlusOne), t);

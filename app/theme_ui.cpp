@@ -1,0 +1,51 @@
+#include "app/theme_ui.h"
+
+#include <iostream>
+
+#include <gdkmm/screen.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/stylecontext.h>
+
+#include "app/theme_css.h"
+
+namespace velmora {
+
+namespace {
+
+struct InstalledStyle {
+  Glib::RefPtr<Gtk::CssProvider> provider;
+  Subscription onThemeChange;
+
+  void apply() {
+    const AppTheme& theme = AppTheme::instance();
+    try {
+      provider->load_from_data(buildApplicationCss(theme.palette()));
+    } catch (const Glib::Error& e) {
+      std::cerr << "velmora: the application style did not load: " << e.what() << "\n";
+    }
+    // Widgets the style sheet does not cover follow the toolkit's own dark or light look.
+    if (auto settings = Gtk::Settings::get_default()) {
+      settings->property_gtk_application_prefer_dark_theme() = theme.isDark();
+    }
+  }
+};
+
+}  // namespace
+
+void installApplicationStyle() {
+  static InstalledStyle* style = nullptr;  // lives as long as the process
+  if (style != nullptr) return;
+  style = new InstalledStyle{Gtk::CssProvider::create(), {}};
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), style->provider,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  style->apply();
+  style->onThemeChange = AppTheme::instance().subscribe([] { style->apply(); });
+}
+
+void setSourceColor(const Cairo::RefPtr<Cairo::Context>& cr, Color color) {
+  cr->set_source_rgba(color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
+                      color.alpha() / 255.0);
+}
+
+}  // namespace velmora

@@ -1,0 +1,20 @@
+#pragma once
+// The application style on the screen: the style sheet of theme_css.h installed for the
+// default screen and reloaded on every change of AppTheme::instance(), so every view
+// restyles at once (colour changes fade over kThemeTransitionMs).
+
+#include <cairomm/context.h>
+
+#include "app/theme.h"
+
+namespace velmora {
+
+// Installs the style for the default screen (once; later calls do nothing). Needs an
+// initialised toolkit.
+void installApplicationStyle();
+
+// For custom drawing: use `color` (with its alpha) as the source colour. Read the
+// colour from AppColors while drawing, so the drawing follows the theme.
+void setSourceColor(const Cairo::RefPtr<Cairo::Context>& cr, Color color);
+
+}  // namespace velmora

@@ -1,0 +1,49 @@
+#pragma once
+// Building blocks of the configuration editors' dialogs: a titled section box, an
+// outlined text field with its label above, and a title row with a close button. Their
+// looks come from the application style (theme_css.h), so they follow the theme.
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include <gtkmm/box.h>
+#include <gtkmm/entry.h>
+#include <gtkmm/entrybuffer.h>
+#include <gtkmm/label.h>
+
+namespace velmora {
+
+// An outlined single-line text field with its label above (style classes "field" and
+// "field-label"). The label turns to the accent colour while the field has focus.
+class OutlinedField : public Gtk::Box {
+ public:
+  OutlinedField(const Glib::RefPtr<Gtk::EntryBuffer>& buffer, const Glib::ustring& label,
+                const std::optional<Glib::ustring>& hint = std::nullopt);
+  Gtk::Entry& entry() { return entry_; }
+  Gtk::Label& label() { return label_; }
+
+ private:
+  Gtk::Label label_;
+  Gtk::Entry entry_;
+};
+
+// A box on the page background with a border and rounded corners; across its top a
+// header strip on the surface colour with `title` in the success colour (11 pt, bold);
+// below it the children in a column, left-aligned. Returns a managed widget.
+Gtk::Box* dialogSection(const std::vector<Gtk::Widget*>& children, const Glib::ustring& title);
+
+// A text field 56 high bound to `controller`, with `label` above it and `hint` as the
+// text shown while it is empty. Returns a managed widget.
+OutlinedField* dialogField(const Glib::RefPtr<Gtk::EntryBuffer>& controller,
+                           const Glib::ustring& label,
+                           const std::optional<Glib::ustring>& hint = std::nullopt);
+
+// `title` (14 pt, bold) at the start and a close button (×, 16, muted) at the end that
+// runs `onClose`. Returns a managed widget.
+Gtk::Box* dialogTitleRow(const Glib::ustring& title, std::function<void()> onClose);
+
+// The height of dialogField().
+inline constexpr int kDialogFieldHeight = 56;
+
+}  // namespace velmora
