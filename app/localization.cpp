@@ -1,13 +1,35 @@
 #include "app/localization.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 namespace velmora {
 
 namespace {
 #include "i18n/translations.inc"
 
-constexpr TranslationTable kBuiltIn{kTranslationRows};
+// The hash index of the built-in table, computed by the compiler: a power of two at
+// least twice the number of rows, linear probing.
+constexpr std::size_t kSlotCount = 4096;
+static_assert(std::size(kTranslationRows) * 2 <= kSlotCount);
+static_assert(std::size(kTranslationRows) < TranslationTable::kEmptySlot);
+
+constexpr std::array<std::uint16_t, kSlotCount> buildSlots() {
+  std::array<std::uint16_t, kSlotCount> slots{};
+  for (auto& slot : slots)
+    slot = TranslationTable::kEmptySlot;
+  for (std::size_t row = 0; row < std::size(kTranslationRows); ++row) {
+    std::size_t at = translationKeyHash(kTranslationRows[row].key) & (kSlotCount - 1);
+    while (slots[at] != TranslationTable::kEmptySlot)
+      at = (at + 1) & (kSlotCount - 1);
+    slots[at] = static_cast<std::uint16_t>(row);
+  }
+  return slots;
+}
+constexpr std::array<std::uint16_t, kSlotCount> kSlots = buildSlots();
+
+constexpr TranslationTable kBuiltIn{kTranslationRows, kSlots};
 
 constexpr bool sortedByKey(std::span<const TranslationRow> rows) {
   for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -36,13 +58,26 @@ const TranslationTable& TranslationTable::builtIn() {
   return kBuiltIn;
 }
 
-std::optional<std::string_view> TranslationTable::find(AppLanguage language,
-                                                       std::string_view key) const {
+const TranslationRow* TranslationTable::lookup(std::string_view key) const {
+  if (!slots_.empty()) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = translationKeyHash(key) & mask;; at = (at + 1) & mask) {
+      const std::uint16_t row = slots_[at];
+      if (row == kEmptySlot) return nullptr;
+      if (rows_[row].key == key) return &rows_[row];
+    }
+  }
   auto it =
       std::lower_bound(rows_.begin(), rows_.end(), key,
                        [](const TranslationRow& row, std::string_view k) { return row.key < k; });
-  if (it == rows_.end() || it->key != key) return std::nullopt;
-  const char* text = it->texts[static_cast<std::size_t>(language)];
+  return it == rows_.end() || it->key != key ? nullptr : &*it;
+}
+
+std::optional<std::string_view> TranslationTable::find(AppLanguage language,
+                                                       std::string_view key) const {
+  const TranslationRow* row = lookup(key);
+  if (row == nullptr) return std::nullopt;
+  const char* text = row->texts[static_cast<std::size_t>(language)];
   if (text == nullptr) return std::nullopt;
   return std::string_view(text);
 }
@@ -61,13 +96,18 @@ std::string_view tr(std::string_view key) {
 
 std::string fillPlaceholders(std::string_view text, std::span<const Placeholder> values) {
   std::string result(text);
-  std::string pattern;
   for (const auto& [name, value] : values) {
-    pattern.assign("{").append(name).append("}");
+    // Every "{" + name + "}", left to right; the inserted value is not searched again.
     std::size_t at = 0;
-    while ((at = result.find(pattern, at)) != std::string::npos) {
-      result.replace(at, pattern.size(), value);
-      at += value.size();
+    while ((at = result.find('{', at)) != std::string::npos) {
+      const std::size_t close = at + 1 + name.size();
+      if (close < result.size() && result[close] == '}' &&
+          std::string_view(result).substr(at + 1, name.size()) == name) {
+        result.replace(at, name.size() + 2, value);
+        at += value.size();
+      } else {
+        ++at;
+      }
     }
   }
   return result;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -38,11 +39,16 @@ struct TranslationRow {
   std::array<const char*, kAppLanguages.size()> texts;
 };
 
-// A read-only view of a translation table whose rows are sorted by key.
+// A read-only view of a translation table whose rows are sorted by key, optionally
+// with a hash index (see translationSlotOf) that makes a look-up one hash and, as a
+// rule, one comparison; without it keys are found by binary search.
 class TranslationTable {
  public:
-  constexpr explicit TranslationTable(std::span<const TranslationRow> sortedRows)
-      : rows_(sortedRows) {}
+  static constexpr std::uint16_t kEmptySlot = 0xffff;
+
+  constexpr explicit TranslationTable(std::span<const TranslationRow> sortedRows,
+                                      std::span<const std::uint16_t> slots = {})
+      : rows_(sortedRows), slots_(slots) {}
 
   // The table compiled from app/i18n/*.json.
   static const TranslationTable& builtIn();
@@ -54,8 +60,20 @@ class TranslationTable {
   std::string_view translate(AppLanguage language, std::string_view key) const;
 
  private:
+  const TranslationRow* lookup(std::string_view key) const;
   std::span<const TranslationRow> rows_;
+  std::span<const std::uint16_t> slots_;  // row index per slot, open addressing
 };
+
+// FNV-1a, the hash of the index.
+constexpr std::uint64_t translationKeyHash(std::string_view key) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (char c : key) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
 
 // The text of `key` in the current language (English, then the key, when missing).
 // A found text lives in static storage for the whole process and is NUL-terminated

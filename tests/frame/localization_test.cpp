@@ -87,10 +87,14 @@ TEST(TranslationTable, EachKeyCarriesTheSamePlaceholdersAndLineBreaksInBothLangu
   EXPECT_EQ(names.size(), 57u);
 }
 
-TEST(TranslationTable, KeysAreDottedAndSorted) {
-  const auto rows = TranslationTable::builtIn().rows();
+TEST(TranslationTable, KeysAreDottedSortedAndFoundThroughTheIndex) {
+  const TranslationTable& table = TranslationTable::builtIn();
+  const TranslationTable unindexed(table.rows());
+  const auto rows = table.rows();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_NE(rows[i].key.find('.'), std::string_view::npos) << rows[i].key;
+    EXPECT_EQ(table.find(AppLanguage::en, rows[i].key), std::string_view(rows[i].texts[1]));
+    EXPECT_EQ(unindexed.find(AppLanguage::sv, rows[i].key), std::string_view(rows[i].texts[0]));
     if (i > 0) {
       EXPECT_LT(rows[i - 1].key, rows[i].key);
     }
