@@ -1,0 +1,162 @@
+#pragma once
+// The one observable session and change-workflow state that every view shares.
+//
+// The root view creates it once; it lives until the process ends. Every change of a
+// member that a view shows is followed by one change notification (`changes()`); views
+// subscribe, keep the Subscription as a member (so they are never called after they are
+// gone) and rebuild from the current members. Views change state only through the
+// operations below.
+//
+// Session half: start-up (language, saved address and remembered session), login and
+// logout, the agent address, language, system status, remembered user, role test.
+// Workflow half: candidate edits, discard, apply with the commit-confirm countdown,
+// confirm and rollback. The agent rolls the configuration back by itself unless the
+// client confirms in time; the client counts down in step and, when its countdown runs
+// out, takes the apply as rolled back and reloads both documents without a call of its
+// own.
+
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/async.h"
+#include "app/change_notifier.h"
+#include "app/localization.h"
+#include "app/models/config_model.h"
+#include "app/services/api_service.h"
+#include "app/timer_source.h"
+
+namespace velmora {
+
+class Preferences;
+
+enum class ApplyStatus { idle, unconfirmed };
+
+class ConfigProvider {
+ public:
+  // Preference keys of the session.
+  static constexpr const char* kUrlKey = "firewall_url";
+  static constexpr const char* kTokenKey = "firewall_token";
+  static constexpr const char* kRoleKey = "firewall_role";
+  static constexpr const char* kUserKey = "firewall_user";
+  static constexpr const char* kRememberKey = "firewall_remember";
+  static constexpr const char* kRememberUserKey = "firewall_remember_user";
+  static constexpr const char* kLanguageKey = "app_language";
+  // How long start-up waits for the agent to accept a remembered session.
+  static constexpr Millis kSessionCheckLimit{6000};
+
+  // Starts restoring the language, the saved address and a remembered session; does not
+  // wait for it. `preferences` and `timers` must outlive the provider.
+  explicit ConfigProvider(Preferences& preferences, TimerSource& timers = TimerSource::system());
+  ~ConfigProvider();
+  ConfigProvider(const ConfigProvider&) = delete;
+  ConfigProvider& operator=(const ConfigProvider&) = delete;
+
+  // The change notification.
+  ChangeNotifier& changes() { return changes_; }
+
+  // The process's only agent client.
+  ApiService api;
+
+  // --- Members (read-only for views) ------------------------------------------------
+  bool isLoggedIn() const { return isLoggedIn_; }
+  bool isLoading() const { return isLoading_; }
+  bool isRestoringSession() const { return isRestoringSession_; }
+  bool hasPendingChanges() const { return hasPendingChanges_; }
+  const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+  const std::optional<std::string>& statusMessage() const { return statusMessage_; }
+  const std::optional<ConfigModel>& runningConfig() const { return runningConfig_; }
+  const std::optional<ConfigModel>& candidateConfig() const { return candidateConfig_; }
+  const std::optional<nlohmann::json>& systemStatus() const { return systemStatus_; }
+  ApplyStatus applyStatus() const { return applyStatus_; }
+  int rollbackSecondsLeft() const { return rollbackSecondsLeft_; }
+  bool rollbackTimerRunning() const { return rollbackTimer_.active(); }
+  AppLanguage language() const { return language_; }
+
+  // The document editors work on: the candidate when there is one, else the running one.
+  const std::optional<ConfigModel>& workingConfig() const {
+    return candidateConfig_ ? candidateConfig_ : runningConfig_;
+  }
+  // Unapplied changes: edits since the last apply, or a candidate newer than running.
+  bool hasUnappliedChanges() const;
+
+  // --- Session --------------------------------------------------------------------------
+  // Every asynchronous operation runs to its end in the provider, also when the view that
+  // awaits it is closed meanwhile (that view then just does not see the result).
+  Task<void> login(std::string username, std::string password, bool remember = false) {
+    return runIn(scope_, doLogin(std::move(username), std::move(password), remember));
+  }
+  Task<void> logout() { return runIn(scope_, doLogout()); }
+  // Hands the address to the agent client (normalised there; the token is dropped).
+  // Nothing is saved or notified: a successful login saves it.
+  void changeAgentUrl(const std::string& address);
+  void setLanguage(AppLanguage language);
+  Task<void> refreshSystemStatus() { return runIn(scope_, doRefreshSystemStatus()); }
+  // Stores a freshly read status without notifying (the updates card does this).
+  void storeSystemStatusQuietly(std::optional<nlohmann::json> status) {
+    systemStatus_ = std::move(status);
+  }
+  Task<void> refreshAll() { return runIn(scope_, doRefreshAll()); }
+  Task<void> fetchAll() { return runIn(scope_, doFetchAll()); }
+  static bool loadRemember(const Preferences& preferences);
+  static std::optional<std::string> loadRememberedUsername(const Preferences& preferences);
+  bool isAdmin() const { return api.role && *api.role == "admin"; }
+
+  // --- Change workflow --------------------------------------------------------------------
+  Task<void> updateCandidate(ConfigModel document) {
+    return runIn(scope_, doUpdateCandidate(std::move(document)));
+  }
+  Task<bool> discardChanges() { return runIn(scope_, doDiscardChanges()); }
+  Task<bool> applyChanges() { return runIn(scope_, doApplyChanges()); }
+  Task<bool> confirmChanges() { return runIn(scope_, doConfirmChanges()); }
+  Task<bool> rollbackChanges() { return runIn(scope_, doRollbackChanges()); }
+
+  // The countdown length for a configured rollback time-out (none: no document).
+  static int clampRollbackSeconds(std::optional<std::int64_t> timeoutSec);
+
+ private:
+  // The operations themselves; the public ones run them in the provider's own scope, so
+  // closing the view that started one never cuts it short.
+  Task<void> doLogin(std::string username, std::string password, bool remember);
+  Task<void> doLogout();
+  Task<void> doRefreshSystemStatus();
+  Task<void> doRefreshAll();
+  Task<void> doFetchAll();
+  Task<void> doUpdateCandidate(ConfigModel document);
+  Task<bool> doDiscardChanges();
+  Task<bool> doApplyChanges();
+  Task<bool> doConfirmChanges();
+  Task<bool> doRollbackChanges();
+  void notify() const { changes_.notifyListeners(); }
+  void _loadLanguage();
+  Task<void> _loadSavedUrl();
+  Task<void> startUp();
+  void _saveSession();
+  void _clearSession();
+  void _startRollbackTimer(int seconds);
+  void _stopRollbackTimer();
+  void onRollbackTick();
+
+  Preferences& preferences_;
+  TimerSource& timers_;
+  ChangeNotifier changes_;
+
+  bool isLoggedIn_ = false;
+  bool isLoading_ = false;
+  bool isRestoringSession_ = true;
+  bool hasPendingChanges_ = false;
+  std::optional<std::string> errorMessage_;
+  std::optional<std::string> statusMessage_;
+  std::optional<ConfigModel> runningConfig_;
+  std::optional<ConfigModel> candidateConfig_;
+  std::optional<nlohmann::json> systemStatus_;
+  ApplyStatus applyStatus_ = ApplyStatus::idle;
+  int rollbackSecondsLeft_ = 0;
+  AppLanguage language_ = AppLanguage::sv;
+
+  Timer rollbackTimer_;
+  Scope scope_;  // last: its coroutines die first
+};
+
+}  // namespace velmora
