@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/models/config_model.h"
+
 namespace velmora {
 namespace {
 
@@ -368,6 +370,11 @@ std::vector<ConfigChange> diffConfigs(const nlohmann::ordered_json& before,
     _diffValue(out, std::string(key), member(before, key), member(after, key));
   }
   return out;
+}
+
+std::vector<ConfigChange> diffConfigs(const ConfigModel* before, const ConfigModel* after) {
+  if (!before || !after) return {};
+  return diffConfigs(before->toJson(), after->toJson());
 }
 
 }  // namespace velmora

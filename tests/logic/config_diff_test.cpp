@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/models/config_model.h"
+
 namespace velmora {
 namespace {
 
@@ -218,6 +220,24 @@ TEST(ConfigDiff, RefusesInputNestedBeyondAnyDocument) {
   std::string deep = R"({"a":)" + std::string(5000, '[') + std::string(5000, ']') + "}";
   EXPECT_TRUE(diffConfigs(Json::parse(deep), Json::parse(R"({"a":1})")).empty());
   EXPECT_TRUE(diffConfigs(Json::parse("[]"), Json::parse("{}")).empty());
+}
+
+TEST(ConfigDiff, TwoDocuments) {
+  auto read = [](const char* text) {
+    std::string why;
+    auto model = ConfigModel::fromJson(nlohmann::json::parse(text), &why);
+    if (!model) ADD_FAILURE() << why;
+    return model.value_or(ConfigModel{});
+  };
+  const ConfigModel running = read(R"({"revision":7,"objects":[{"id":"o1","name":"Feed",
+      "type":"iplist","source":{"kind":"custom_url","last_updated":"a","entry_count":1}}]})");
+  const ConfigModel candidate = read(R"({"revision":8,"objects":[{"id":"o1","name":"Feed",
+      "type":"iplist","source":{"kind":"custom_url","last_updated":"b","entry_count":5}}]})");
+  EXPECT_EQ(diffConfigs(&running, &candidate),
+            (std::vector<ConfigChange>{{"revision", "", "", K::modified, "7", "8"}}));
+  EXPECT_TRUE(diffConfigs(&candidate, &candidate).empty());
+  EXPECT_TRUE(diffConfigs(nullptr, &candidate).empty());
+  EXPECT_TRUE(diffConfigs(&running, nullptr).empty());
 }
 
 }  // namespace
