@@ -1,7 +1,6 @@
 // Parsing a filter and matching it against a full log answer (3,000 entries), as a
 // ratio to a hand-written predicate that tests the same thing on the same targets.
 // Goal: ratio at most 3.
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "app/log_filter.h"
 #include "app/match_text.h"
 #include "app/models/firewall_log_model.h"
+#include "bench/logic/cpu_clock.h"
 
 namespace velmora {
 namespace {
@@ -109,14 +109,15 @@ void BM_LogFilterHandWrittenBaseline(benchmark::State& state) {
 }
 BENCHMARK(BM_LogFilterHandWrittenBaseline);
 
-// Both in alternation, so that the ratio compares like with like; counter "ratio".
+// Both in alternation, on the thread's CPU time, so that the ratio compares like with like; counter
+// "ratio".
 void BM_LogFilterRatio(benchmark::State& state) {
   const auto targets = makeTargets(3000);
   if (runFilter(targets) != runHandWritten(targets)) {
     state.SkipWithError("the filter and the hand-written predicate disagree");
     return;
   }
-  using Clock = std::chrono::steady_clock;
+  using Clock = ThreadCpuClock;
   Clock::duration filter{}, baseline{};
   for (auto _ : state) {
     auto t0 = Clock::now();
