@@ -1,0 +1,105 @@
+#include "agent.h"
+
+#include <iostream>
+
+#include "auth.h"
+#include "backup.h"
+#include "config_store.h"
+#include "notifications.h"
+#include "seed_config.h"
+#include "state_files.h"
+#include "system.h"
+
+namespace velmora::agent {
+
+void logToStderr(const std::string& line) { std::cerr << line << std::endl; }
+
+Agent::Agent(AgentOptions options, Clock& clock) : options_(std::move(options)), clock_(clock) {
+  files_ = std::make_unique<StateFiles>(options_.stateDir);
+  keys_ = std::make_unique<ApplianceKeys>(loadOrCreateKeys(*files_));
+  auth_ = std::make_unique<AuthService>(*files_, clock_, options_.passwordIterations,
+                                        options_.adminPassword);
+  config_ = std::make_unique<ConfigStore>(
+      *files_, clock_, options_.log,
+      [this](Json& doc) {
+        // The public halves of the appliance's own keys are the agent's to state.
+        if (doc.contains("openvpn") && doc["openvpn"].is_object()) {
+          doc["openvpn"]["ca_cert_pem"] = keys_->openvpnCa.cert;
+        }
+        if (doc.contains("wireguard") && doc["wireguard"].is_object()) {
+          doc["wireguard"]["server_public_key"] = keys_->wireguard.publicKey;
+        }
+      },
+      files_->exists("config.json") ? Json() : seedConfiguration(*keys_, clock_.now()));
+  system_ = std::make_unique<SystemInfo>(*this);
+  notifications_ = std::make_unique<NotificationSettings>(*files_);
+  backup_ = std::make_unique<BackupService>(*this);
+
+  router_ = std::make_unique<Router>(
+      [this](const std::string& token) { return auth_->authenticate(token); });
+  auth_->registerRoutes(*router_);
+  config_->registerRoutes(*router_);
+  system_->registerRoutes(*router_);
+  notifications_->registerRoutes(*router_);
+  backup_->registerRoutes(*router_);
+}
+
+Agent::~Agent() = default;
+
+void Agent::dispatch(Request request, Reply reply) {
+  if (restarting()) {
+    reply(Response::text(503, "The agent is restarting."));
+    return;
+  }
+  router_->dispatch(std::move(request), std::move(reply));
+}
+
+Response Agent::handle(Request request) {
+  std::optional<Response> answer;
+  dispatch(std::move(request), [&answer](Response r) { answer = std::move(r); });
+  return answer ? std::move(*answer) : Response::text(500, "The route answers later.");
+}
+
+void Agent::simulateRestart() { restartUntil_ = clock_.now() + options_.restartTime; }
+
+bool Agent::restarting() const { return clock_.now() < restartUntil_; }
+
+Json Agent::exportState() const {
+  return {{"config", config_->exportState()},
+          {"users", auth_->exportUsers()},
+          {"notifications", notifications_->exportState()},
+          {"keys", keys_->toJson()}};
+}
+
+void Agent::importState(const Json& state) {
+  if (!state.is_object()) throw HttpError{400, "The backup holds no state."};
+  ApplianceKeys keys = ApplianceKeys::fromJson(state.value("keys", Json()));
+  Json before = exportState();
+  ApplianceKeys keysBefore = *keys_;
+  try {
+    config_->importState(state.value("config", Json()));
+    notifications_->importState(state.value("notifications", Json()));
+    replaceKeys(keys);
+    // Last: it ends every session, and it checks the list before it changes anything.
+    auth_->importUsers(state.value("users", Json()));
+  } catch (...) {
+    config_->importState(before["config"]);
+    notifications_->importState(before["notifications"]);
+    replaceKeys(keysBefore);
+    throw;
+  }
+}
+
+void Agent::factoryReset() {
+  replaceKeys(ApplianceKeys::generate());
+  config_->reset(seedConfiguration(*keys_, clock_.now()));
+  notifications_->reset();
+  auth_->resetToFactory(options_.adminPassword);
+}
+
+void Agent::replaceKeys(const ApplianceKeys& keys) {
+  saveKeys(*files_, keys);
+  *keys_ = keys;
+}
+
+}  // namespace velmora::agent

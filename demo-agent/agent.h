@@ -1,0 +1,104 @@
+#pragma once
+// The agent's state object: the state directory, the clock, every module and the router
+// that maps API requests onto them. The HTTPS server (server.h) only carries requests to
+// dispatch(); tests call dispatch() or handle() directly.
+//
+// Adding an area of the API: write a module with registerRoutes(Router&) and call it from
+// the constructor in agent.cpp, next to the others.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "clock.h"
+#include "crypto.h"
+#include "http.h"
+#include "router.h"
+
+namespace velmora::agent {
+
+class AuthService;
+class BackupService;
+class ConfigStore;
+class NotificationSettings;
+class StateFiles;
+class SystemInfo;
+struct ApplianceKeys;
+
+// The appliance's factory-default administrator password. The agent uses it only as the
+// default of --admin-password: the password "master" gets at first start and after a
+// factory reset.
+inline constexpr const char* kDefaultAdminPassword = "Copperlanterns5813#";
+inline constexpr const char* kFactoryAdminName = "master";
+inline constexpr int kDefaultPasswordIterations = 600000;
+
+using LogSink = std::function<void(const std::string&)>;
+// Writes one line to stderr.
+void logToStderr(const std::string& line);
+
+struct AgentOptions {
+  std::filesystem::path stateDir;
+  std::string adminPassword = kDefaultAdminPassword;
+  // PBKDF2 rounds for new password records (tests use fewer).
+  int passwordIterations = kDefaultPasswordIterations;
+  // Key derivation of new backups (tests use a cheaper one).
+  ScryptParams backupKdf;
+  // How long a simulated restart (upgrade, restore, factory reset) refuses requests.
+  Millis restartTime{8000};
+  LogSink log = logToStderr;
+};
+
+class Agent {
+ public:
+  // Loads the state directory, or fills it with a fresh appliance at first start. Throws
+  // std::runtime_error when a state file is damaged.
+  Agent(AgentOptions options, Clock& clock);
+  ~Agent();
+  Agent(const Agent&) = delete;
+  Agent& operator=(const Agent&) = delete;
+
+  // Answers a request through `reply`, exactly once.
+  void dispatch(Request request, Reply reply);
+  // For routes that answer at once: the answer, or 500 when the route is asynchronous.
+  Response handle(Request request);
+
+  Router& router() { return *router_; }
+  Clock& clock() { return clock_; }
+  const AgentOptions& options() const { return options_; }
+  const StateFiles& files() const { return *files_; }
+  AuthService& auth() { return *auth_; }
+  ConfigStore& config() { return *config_; }
+  SystemInfo& system() { return *system_; }
+  NotificationSettings& notifications() { return *notifications_; }
+  const ApplianceKeys& keys() const { return *keys_; }
+  void log(const std::string& line) const { options_.log(line); }
+
+  // A simulated restart: every request answers 503 until the restart time has passed.
+  void simulateRestart();
+  bool restarting() const;
+
+  // The whole state as one JSON value (backups), and back. importState replaces
+  // everything or, when a part is refused, nothing; it throws HttpError 400 then.
+  Json exportState() const;
+  void importState(const Json& state);
+  // Back to a freshly installed appliance with new keys; the firmware version stays.
+  void factoryReset();
+
+ private:
+  void replaceKeys(const ApplianceKeys& keys);
+
+  AgentOptions options_;
+  Clock& clock_;
+  std::unique_ptr<StateFiles> files_;
+  std::unique_ptr<ApplianceKeys> keys_;
+  std::unique_ptr<AuthService> auth_;
+  std::unique_ptr<ConfigStore> config_;
+  std::unique_ptr<SystemInfo> system_;
+  std::unique_ptr<NotificationSettings> notifications_;
+  std::unique_ptr<BackupService> backup_;
+  std::unique_ptr<Router> router_;
+  TimePoint restartUntil_{};
+};
+
+}  // namespace velmora::agent

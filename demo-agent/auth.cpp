@@ -1,0 +1,343 @@
+#include "auth.h"
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+
+#include "agent.h"
+#include "crypto.h"
+#include "router.h"
+#include "state_files.h"
+
+namespace velmora::agent {
+
+namespace {
+constexpr std::size_t kMaxPasswordBytes = 1024;
+constexpr std::size_t kMaxTrackedNames = 1000;
+
+// Length in characters of UTF-8 text (continuation bytes are not counted).
+std::size_t characters(const std::string& text) {
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+void checkNewPassword(const std::string& password) {
+  if (characters(password) < static_cast<std::size_t>(kMinPasswordLength)) {
+    throw HttpError{400, "The password must have at least 8 characters."};
+  }
+  if (password.size() > kMaxPasswordBytes) throw HttpError{400, "The password is too long."};
+}
+
+void checkUsername(const std::string& name) {
+  bool ok = !name.empty() && name.size() <= 32 &&
+            std::all_of(name.begin(), name.end(), [](char c) {
+              return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '.' || c == '_' || c == '-';
+            });
+  if (!ok) {
+    throw HttpError{400, "A user name has 1 to 32 letters, digits, dots, dashes or underscores."};
+  }
+}
+
+void checkRole(const std::string& role) {
+  if (role != "admin" && role != "viewer") {
+    throw HttpError{400, "The role must be \"admin\" or \"viewer\"."};
+  }
+}
+}  // namespace
+
+AuthService::AuthService(const StateFiles& files, Clock& clock, int iterations,
+                         const std::string& adminPassword)
+    : files_(files), clock_(clock), iterations_(iterations) {
+  if (auto stored = files_.readJson("users.json")) {
+    try {
+      users_ = parseUsers(*stored);
+    } catch (const HttpError& e) {
+      throw std::runtime_error("the state file " + files_.path("users.json").string() +
+                               " is damaged: " + e.message);
+    }
+  } else {
+    resetToFactory(adminPassword);
+  }
+  if (auto stored = files_.readJson("sessions.json")) {
+    for (const auto& s : stored->value("sessions", Json::array())) {
+      auto created = parseIsoTime(s.value("created_at", ""));
+      auto expires = parseIsoTime(s.value("expires_at", ""));
+      std::string hash = s.value("token_sha256", "");
+      if (!created || !expires || hash.size() != 64) continue;
+      sessions_[hash] = Session{s.value("user_id", ""), *created, *expires,
+                                s.value("remember", false)};
+    }
+    pruneSessions();
+  }
+}
+
+void AuthService::registerRoutes(Router& router) {
+  router.add("POST", "/api/v1/auth/login", Access::open,
+             [this](const Request& r) { return login(r); });
+  router.add("POST", "/api/v1/auth/logout", Access::session,
+             [this](const Request& r) { return logout(r); });
+  router.add("GET", "/api/v1/auth/users", Access::admin,
+             [this](const Request& r) { return listUsers(r); });
+  router.add("POST", "/api/v1/auth/users/create", Access::admin,
+             [this](const Request& r) { return createUser(r); });
+  router.add("POST", "/api/v1/auth/users/delete", Access::admin,
+             [this](const Request& r) { return deleteUser(r); });
+  router.add("POST", "/api/v1/auth/users/reset-password", Access::admin,
+             [this](const Request& r) { return resetPassword(r); });
+  router.add("POST", "/api/v1/auth/change-password", Access::session,
+             [this](const Request& r) { return changePassword(r); });
+}
+
+std::optional<Caller> AuthService::authenticate(const std::string& token) {
+  std::string hash = sha256Hex(token);
+  auto it = sessions_.find(hash);
+  if (it == sessions_.end()) return std::nullopt;
+  if (it->second.expiresAt <= clock_.now()) {
+    sessions_.erase(it);
+    return std::nullopt;
+  }
+  const User* user = findUser(it->second.userId);
+  if (!user) return std::nullopt;
+  return Caller{user->id, user->username, user->role, hash};
+}
+
+bool AuthService::checkPassword(const std::string& userId, const std::string& password) const {
+  const User* user = findUser(userId);
+  return user && verifyPassword(password, user->passwordRecord);
+}
+
+Response AuthService::login(const Request& r) {
+  Json body = requireBody(r);
+  std::string username = requireText(body, "username");
+  std::string password = requireText(body, "password");
+  bool remember = optionalFlag(body, "remember", false);
+  TimePoint now = clock_.now();
+
+  auto failed = failures_.find(username);
+  if (failed != failures_.end() && failed->second.lockedUntil > now) {
+    auto wait = std::chrono::ceil<std::chrono::seconds>(failed->second.lockedUntil - now);
+    return Response::text(429, "Too many failed logins; try again in " +
+                                   std::to_string(wait.count()) + " seconds.");
+  }
+  const User* user = findByName(username);
+  bool ok;
+  if (user) {
+    ok = verifyPassword(password, user->passwordRecord);
+  } else {
+    // Spend the same time as for a real account, so timing does not reveal user names.
+    static const std::string dummy = hashPassword("not a password", iterations_);
+    verifyPassword(password, dummy);
+    ok = false;
+  }
+  if (!ok) {
+    if (failures_.size() >= kMaxTrackedNames) failures_.clear();
+    Failures& f = failures_[username];
+    if (++f.count >= kLoginAttemptsBeforeLock) {
+      f.count = 0;
+      f.lockedUntil = now + kLoginLockTime;
+    }
+    return Response::text(401, "Wrong user name or password.");
+  }
+  failures_.erase(username);
+
+  std::string token = toHex(randomBytes(32));
+  Session session{user->id, now,
+                  now + (remember ? kRememberedSessionLifetime : kSessionLifetime), remember};
+  sessions_[sha256Hex(token)] = session;
+  pruneSessions();
+  saveSessions();
+  return Response::json({{"token", token},
+                         {"role", user->role},
+                         {"user", user->username},
+                         {"expires_at", isoTime(session.expiresAt)}});
+}
+
+Response AuthService::logout(const Request& r) {
+  sessions_.erase(r.caller->tokenHash);
+  saveSessions();
+  return Response::json({{"status", "logged_out"}});
+}
+
+Response AuthService::listUsers(const Request&) const {
+  Json list = Json::array();
+  for (const User& u : users_) {
+    list.push_back(
+        {{"id", u.id}, {"username", u.username}, {"role", u.role}, {"created_at", u.createdAt}});
+  }
+  return Response::json(list);
+}
+
+Response AuthService::createUser(const Request& r) {
+  Json body = requireBody(r);
+  std::string username = requireText(body, "username");
+  std::string password = requireText(body, "password");
+  std::string role = requireText(body, "role");
+  checkUsername(username);
+  checkNewPassword(password);
+  checkRole(role);
+  if (findByName(username)) throw HttpError{409, "A user with that name already exists."};
+  std::vector<User> users = users_;
+  users.push_back(User{"u_" + toHex(randomBytes(8)), username, role, newPasswordRecord(password),
+                       isoTime(clock_.now())});
+  saveUsers(users);
+  return Response::json({{"status", "created"}, {"id", users_.back().id}});
+}
+
+Response AuthService::deleteUser(const Request& r) {
+  std::string id = requireText(requireBody(r), "id");
+  const User* user = findUser(id);
+  if (!user) throw HttpError{404, "No such user."};
+  if (id == r.caller->userId) throw HttpError{409, "You cannot delete your own account."};
+  if (user->role == "admin" &&
+      std::count_if(users_.begin(), users_.end(), [](const User& u) { return u.role == "admin"; }) <=
+          1) {
+    throw HttpError{409, "The last administrator cannot be deleted."};
+  }
+  std::vector<User> users;
+  std::copy_if(users_.begin(), users_.end(), std::back_inserter(users),
+               [&](const User& u) { return u.id != id; });
+  saveUsers(users);
+  revokeSessionsOf(id);
+  return Response::json({{"status", "deleted"}});
+}
+
+Response AuthService::resetPassword(const Request& r) {
+  Json body = requireBody(r);
+  std::string id = requireText(body, "id");
+  std::string password = requireText(body, "new_password");
+  if (!findUser(id)) throw HttpError{404, "No such user."};
+  checkNewPassword(password);
+  std::vector<User> users = users_;
+  for (User& u : users) {
+    if (u.id == id) u.passwordRecord = newPasswordRecord(password);
+  }
+  saveUsers(users);
+  // The user's sessions end; an administrator resetting their own keeps this one.
+  revokeSessionsOf(id, r.caller->tokenHash);
+  return Response::json({{"status", "password_reset"}});
+}
+
+Response AuthService::changePassword(const Request& r) {
+  Json body = requireBody(r);
+  std::string current = requireText(body, "current_password");
+  std::string password = requireText(body, "new_password");
+  if (!checkPassword(r.caller->userId, current)) {
+    throw HttpError{403, "The current password is wrong."};
+  }
+  checkNewPassword(password);
+  std::vector<User> users = users_;
+  for (User& u : users) {
+    if (u.id == r.caller->userId) u.passwordRecord = newPasswordRecord(password);
+  }
+  saveUsers(users);
+  revokeSessionsOf(r.caller->userId, r.caller->tokenHash);
+  return Response::json({{"status", "password_changed"}});
+}
+
+Json AuthService::exportUsers() const { return usersToJson(users_); }
+
+Json AuthService::usersToJson(const std::vector<User>& users) {
+  Json list = Json::array();
+  for (const User& u : users) {
+    list.push_back({{"id", u.id},
+                    {"username", u.username},
+                    {"role", u.role},
+                    {"password_hash", u.passwordRecord},
+                    {"created_at", u.createdAt}});
+  }
+  return {{"users", list}};
+}
+
+void AuthService::importUsers(const Json& users) {
+  std::vector<User> parsed = parseUsers(users);
+  saveUsers(parsed);
+  revokeAllSessions();
+}
+
+void AuthService::resetToFactory(const std::string& adminPassword) {
+  saveUsers({User{"u_" + toHex(randomBytes(8)), kFactoryAdminName, "admin",
+                  newPasswordRecord(adminPassword), isoTime(clock_.now())}});
+  failures_.clear();
+  revokeAllSessions();
+}
+
+void AuthService::revokeAllSessions() {
+  sessions_.clear();
+  saveSessions();
+}
+
+std::vector<AuthService::User> AuthService::parseUsers(const Json& value) {
+  const HttpError damaged{400, "The user list is damaged."};
+  if (!value.is_object() || !value.contains("users") || !value["users"].is_array()) {
+    throw damaged;
+  }
+  std::vector<User> users;
+  std::set<std::string> ids, names;
+  bool admin = false;
+  for (const auto& u : value["users"]) {
+    if (!u.is_object()) throw damaged;
+    User user{requireText(u, "id"), requireText(u, "username"), requireText(u, "role"),
+              requireText(u, "password_hash"), optionalText(u, "created_at")};
+    checkRole(user.role);
+    if (user.id.empty() || passwordRecordIterations(user.passwordRecord) == 0 ||
+        !ids.insert(user.id).second || !names.insert(user.username).second) {
+      throw damaged;
+    }
+    admin = admin || user.role == "admin";
+    users.push_back(std::move(user));
+  }
+  if (!admin) throw HttpError{400, "The user list has no administrator."};
+  return users;
+}
+
+const AuthService::User* AuthService::findUser(const std::string& id) const {
+  for (const User& u : users_) {
+    if (u.id == id) return &u;
+  }
+  return nullptr;
+}
+
+const AuthService::User* AuthService::findByName(const std::string& username) const {
+  for (const User& u : users_) {
+    if (u.username == username) return &u;
+  }
+  return nullptr;
+}
+
+std::string AuthService::newPasswordRecord(const std::string& password) const {
+  return hashPassword(password, iterations_);
+}
+
+void AuthService::revokeSessionsOf(const std::string& userId, const std::string& keepTokenHash) {
+  std::erase_if(sessions_, [&](const auto& entry) {
+    return entry.second.userId == userId && entry.first != keepTokenHash;
+  });
+  saveSessions();
+}
+
+void AuthService::pruneSessions() {
+  TimePoint now = clock_.now();
+  std::erase_if(sessions_, [&](const auto& entry) {
+    return entry.second.expiresAt <= now || !findUser(entry.second.userId);
+  });
+}
+
+void AuthService::saveUsers(const std::vector<User>& users) {
+  files_.writeJson("users.json", usersToJson(users));
+  users_ = users;
+}
+
+void AuthService::saveSessions() {
+  Json list = Json::array();
+  for (const auto& [hash, s] : sessions_) {
+    list.push_back({{"token_sha256", hash},
+                    {"user_id", s.userId},
+                    {"created_at", isoTime(s.createdAt)},
+                    {"expires_at", isoTime(s.expiresAt)},
+                    {"remember", s.remember}});
+  }
+  files_.writeJson("sessions.json", {{"sessions", list}});
+}
+
+}  // namespace velmora::agent

@@ -1,0 +1,60 @@
+#pragma once
+// One API request and its answer, independent of the HTTP server that carries them, so
+// that handlers can be called directly (tests) or through the HTTPS server.
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace velmora::agent {
+
+using Json = nlohmann::json;
+
+// The user behind a request's bearer token, filled in by the router.
+struct Caller {
+  std::string userId;
+  std::string username;
+  std::string role;
+  std::string tokenHash;  // SHA-256 of the token, hex; never the token itself
+};
+
+struct Request {
+  std::string method;  // "GET", "POST", ...
+  std::string path;    // without the query
+  std::map<std::string, std::string> query;
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::optional<Caller> caller;
+
+  // The bearer token of the "Authorization" header, or "".
+  std::string bearerToken() const;
+  // The body as a JSON object; none when it is not one.
+  std::optional<Json> jsonObject() const;
+};
+
+struct Response {
+  int status = 200;
+  std::string contentType = "application/json";
+  std::string body;
+  std::map<std::string, std::string> headers;
+
+  static Response json(const Json& value, int status = 200);
+  // A short plain text, shown by the client as it stands.
+  static Response text(int status, std::string message);
+};
+
+// Thrown by handlers for a refused request; the router turns it into a text answer.
+struct HttpError {
+  int status;
+  std::string message;
+};
+
+// Members of a JSON request body, each refusing a wrong type with 400.
+std::string requireText(const Json& body, const char* key);
+std::string optionalText(const Json& body, const char* key, std::string fallback = "");
+bool optionalFlag(const Json& body, const char* key, bool fallback);
+Json requireBody(const Request& request);
+
+}  // namespace velmora::agent

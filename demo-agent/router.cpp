@@ -1,0 +1,127 @@
+#include "router.h"
+
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace velmora::agent {
+
+std::string Request::bearerToken() const {
+  auto it = headers.find("authorization");
+  if (it == headers.end()) return "";
+  const std::string& value = it->second;
+  static const std::string prefix = "Bearer ";
+  if (value.size() <= prefix.size() || value.compare(0, prefix.size(), prefix) != 0) return "";
+  return value.substr(prefix.size());
+}
+
+std::optional<Json> Request::jsonObject() const {
+  Json value = Json::parse(body, nullptr, false);
+  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  return value;
+}
+
+Response Response::json(const Json& value, int status) {
+  Response r;
+  r.status = status;
+  r.body = value.dump();
+  return r;
+}
+
+Response Response::text(int status, std::string message) {
+  Response r;
+  r.status = status;
+  r.contentType = "text/plain; charset=utf-8";
+  r.body = std::move(message);
+  return r;
+}
+
+Json requireBody(const Request& request) {
+  auto body = request.jsonObject();
+  if (!body) throw HttpError{400, "The request body must be a JSON object."};
+  return *body;
+}
+
+std::string requireText(const Json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_string()) {
+    throw HttpError{400, std::string("The member \"") + key + "\" must be a text."};
+  }
+  return it->get<std::string>();
+}
+
+std::string optionalText(const Json& body, const char* key, std::string fallback) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return fallback;
+  if (!it->is_string()) {
+    throw HttpError{400, std::string("The member \"") + key + "\" must be a text."};
+  }
+  return it->get<std::string>();
+}
+
+bool optionalFlag(const Json& body, const char* key, bool fallback) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return fallback;
+  if (!it->is_boolean()) {
+    throw HttpError{400, std::string("The member \"") + key + "\" must be true or false."};
+  }
+  return it->get<bool>();
+}
+
+void Router::add(const std::string& method, const std::string& path, Access access,
+                 Handler handler) {
+  addAsync(method, path, access,
+           [handler = std::move(handler)](const Request& r, Reply reply) { reply(handler(r)); });
+}
+
+void Router::addAsync(const std::string& method, const std::string& path, Access access,
+                      AsyncHandler handler) {
+  if (!routes_.emplace(std::pair(path, method), Route{access, std::move(handler)}).second) {
+    throw std::logic_error("route registered twice: " + method + " " + path);
+  }
+}
+
+bool Router::has(const std::string& method, const std::string& path) const {
+  return routes_.count(std::pair(path, method)) != 0;
+}
+
+void Router::dispatch(Request request, Reply reply) const {
+  auto it = routes_.find(std::pair(request.path, request.method));
+  if (it == routes_.end()) {
+    auto any = routes_.lower_bound(std::pair(request.path, std::string()));
+    bool pathKnown = any != routes_.end() && any->first.first == request.path;
+    reply(pathKnown ? Response::text(405, "Method not allowed.")
+                    : Response::text(404, "Not found."));
+    return;
+  }
+  const Route& route = it->second;
+  if (route.access != Access::open) {
+    std::string token = request.bearerToken();
+    auto caller = token.empty() ? std::nullopt : authenticate_(token);
+    if (!caller) {
+      reply(Response::text(401, "Not logged in, or the session has expired."));
+      return;
+    }
+    if (route.access == Access::admin && caller->role != "admin") {
+      reply(Response::text(403, "This needs an administrator."));
+      return;
+    }
+    request.caller = std::move(caller);
+  }
+  // An asynchronous handler may fail after it has replied; answer only once.
+  auto replied = std::make_shared<bool>(false);
+  Reply once = [reply, replied](Response r) {
+    if (*replied) return;
+    *replied = true;
+    reply(std::move(r));
+  };
+  try {
+    route.handler(request, once);
+  } catch (const HttpError& e) {
+    once(Response::text(e.status, e.message));
+  } catch (const std::exception& e) {
+    once(Response::text(500, std::string("Internal error: ") + e.what()));
+  }
+}
+
+}  // namespace velmora::agent

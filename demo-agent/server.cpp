@@ -1,0 +1,138 @@
+#include "server.h"
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <stdexcept>
+
+#include <libsoup/soup.h>
+
+namespace velmora::agent {
+
+namespace {
+struct Exchange {
+  SoupServerMessage* message;
+  bool replied = false;
+  bool paused = false;
+};
+
+std::string lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+void sendResponse(SoupServerMessage* msg, const Response& r) {
+  soup_server_message_set_status(msg, static_cast<guint>(r.status), nullptr);
+  SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
+  soup_message_headers_replace(headers, "Cache-Control", "no-store");
+  for (const auto& [name, value] : r.headers) {
+    soup_message_headers_replace(headers, name.c_str(), value.c_str());
+  }
+  soup_server_message_set_response(msg, r.contentType.c_str(), SOUP_MEMORY_COPY,
+                                   r.body.data(), r.body.size());
+}
+}  // namespace
+
+Server::Server(Agent& agent, ServerOptions options)
+    : agent_(agent), options_(std::move(options)) {
+  if (!g_tls_backend_supports_tls(g_tls_backend_get_default())) {
+    throw std::runtime_error("GLib has no TLS support (is glib-networking installed?)");
+  }
+  std::string pem = options_.certificate.cert + options_.certificate.key;
+  GError* error = nullptr;
+  GTlsCertificate* cert = g_tls_certificate_new_from_pem(pem.c_str(), -1, &error);
+  if (!cert) {
+    std::string text = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot load the certificate: " + text);
+  }
+  server_ = soup_server_new("tls-certificate", cert, "server-header", "velmora-demo-agent",
+                            nullptr);
+  g_object_unref(cert);
+  soup_server_add_handler(server_, nullptr,
+                          reinterpret_cast<SoupServerCallback>(&Server::onRequest), this,
+                          nullptr);
+
+  std::string host = options_.host == "localhost" ? "127.0.0.1" : options_.host;
+  GInetAddress* address = g_inet_address_new_from_string(host.c_str());
+  if (!address) {
+    g_object_unref(server_);
+    throw std::runtime_error("not an IP address: " + options_.host);
+  }
+  GSocketAddress* socketAddress = g_inet_socket_address_new(address, options_.port);
+  g_object_unref(address);
+  gboolean listening =
+      soup_server_listen(server_, socketAddress, SOUP_SERVER_LISTEN_HTTPS, &error);
+  g_object_unref(socketAddress);
+  if (!listening) {
+    std::string text = error->message;
+    g_error_free(error);
+    g_object_unref(server_);
+    throw std::runtime_error("cannot listen on " + options_.host + ":" +
+                             std::to_string(options_.port) + ": " + text);
+  }
+  GSList* uris = soup_server_get_uris(server_);
+  if (uris) port_ = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+}
+
+Server::~Server() {
+  soup_server_disconnect(server_);
+  g_object_unref(server_);
+}
+
+void Server::onRequest(SoupServer*, void* message, const char* path, void* query, void* self) {
+  auto* server = static_cast<Server*>(self);
+  auto* msg = static_cast<SoupServerMessage*>(message);
+
+  Request request;
+  request.method = soup_server_message_get_method(msg);
+  request.path = path ? path : "/";
+  if (query) {
+    GHashTableIter it;
+    gpointer key, value;
+    g_hash_table_iter_init(&it, static_cast<GHashTable*>(query));
+    while (g_hash_table_iter_next(&it, &key, &value)) {
+      request.query[static_cast<const char*>(key)] = value ? static_cast<const char*>(value) : "";
+    }
+  }
+  soup_message_headers_foreach(
+      soup_server_message_get_request_headers(msg),
+      [](const char* name, const char* value, gpointer data) {
+        static_cast<Request*>(data)->headers[lower(name)] = value;
+      },
+      &request);
+  SoupMessageBody* body = soup_server_message_get_request_body(msg);
+  if (body && body->length > 0) {
+    if (static_cast<std::size_t>(body->length) > server->options_.maxBodyBytes) {
+      sendResponse(msg, Response::text(413, "The request is too large."));
+      server->options_.log(request.method + " " + request.path + " 413");
+      return;
+    }
+    GBytes* bytes = soup_message_body_flatten(body);
+    gsize size = 0;
+    auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    request.body.assign(data, size);
+    g_bytes_unref(bytes);
+  }
+
+  auto exchange = std::make_shared<Exchange>(Exchange{msg});
+  g_object_ref(msg);
+  std::string line = request.method + " " + request.path;
+  LogSink log = server->options_.log;
+  server->agent_.dispatch(std::move(request), [exchange, line, log](Response r) {
+    sendResponse(exchange->message, r);
+    log(line + " " + std::to_string(r.status));
+    exchange->replied = true;
+    if (exchange->paused) soup_server_message_unpause(exchange->message);
+    g_object_unref(exchange->message);
+  });
+  // An asynchronous route answers later: hold the message until then.
+  if (!exchange->replied) {
+    soup_server_message_pause(msg);
+    exchange->paused = true;
+  }
+}
+
+}  // namespace velmora::agent
