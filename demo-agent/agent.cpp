@@ -12,7 +12,9 @@
 
 namespace velmora::agent {
 
-void logToStderr(const std::string& line) { std::cerr << line << std::endl; }
+void logToStderr(const std::string& line) {
+  std::cerr << line << std::endl;
+}
 
 Agent::Agent(AgentOptions options, Clock& clock) : options_(std::move(options)), clock_(clock) {
   files_ = std::make_unique<StateFiles>(options_.stateDir);
@@ -60,9 +62,13 @@ Response Agent::handle(Request request) {
   return answer ? std::move(*answer) : Response::text(500, "The route answers later.");
 }
 
-void Agent::simulateRestart() { restartUntil_ = clock_.now() + options_.restartTime; }
+void Agent::simulateRestart() {
+  restartUntil_ = clock_.now() + options_.restartTime;
+}
 
-bool Agent::restarting() const { return clock_.now() < restartUntil_; }
+bool Agent::restarting() const {
+  return clock_.now() < restartUntil_;
+}
 
 Json Agent::exportState() const {
   return {{"config", config_->exportState()},

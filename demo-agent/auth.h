@@ -86,7 +86,7 @@ class AuthService {
   Clock& clock_;
   int iterations_;
   std::vector<User> users_;
-  std::map<std::string, Session> sessions_;  // by token hash
+  std::map<std::string, Session> sessions_;   // by token hash
   std::map<std::string, Failures> failures_;  // by user name
 };
 

@@ -19,7 +19,8 @@ constexpr int kFormat = 1;
 
 int log2Of(std::uint64_t n) {
   int log = 0;
-  while ((std::uint64_t{1} << log) < n) ++log;
+  while ((std::uint64_t{1} << log) < n)
+    ++log;
   return log;
 }
 }  // namespace
@@ -61,8 +62,8 @@ Json openBackup(const std::string& backupB64, const std::string& passphrase) {
   auto plain = aesGcmOpen(key, nonce, header, sealed);
   if (!plain) throw HttpError{400, "Wrong passphrase, or the backup has been changed."};
   Json content = Json::parse(*plain, nullptr, false);
-  if (content.is_discarded() || !content.is_object() || content.value("format", Json()) != Json(kFormat) ||
-      !content.contains("state")) {
+  if (content.is_discarded() || !content.is_object() ||
+      content.value("format", Json()) != Json(kFormat) || !content.contains("state")) {
     throw HttpError{400, "The backup was made by an agent this one cannot read."};
   }
   return content;

@@ -21,8 +21,7 @@ class Router;
 inline constexpr std::size_t kMinPassphraseLength = 8;
 
 // Seals `content` under `passphrase`.
-std::string sealBackup(const Json& content, const std::string& passphrase,
-                       const ScryptParams& kdf);
+std::string sealBackup(const Json& content, const std::string& passphrase, const ScryptParams& kdf);
 // The content of a backup; throws HttpError 400 with a text for the user when the text is
 // not a backup, or the passphrase is wrong, or the backup was changed.
 Json openBackup(const std::string& backupB64, const std::string& passphrase);

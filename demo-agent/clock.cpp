@@ -17,7 +17,8 @@ struct GLibTimer {
 }  // namespace
 
 GLibClock::~GLibClock() {
-  for (auto& [id, source] : sources_) g_source_remove(source);
+  for (auto& [id, source] : sources_)
+    g_source_remove(source);
 }
 
 Clock::TimerId GLibClock::startOnce(Millis delay, std::function<void()> fire) {
@@ -81,8 +82,8 @@ std::optional<TimePoint> parseIsoTime(const std::string& text) {
   std::tm tm{};
   char zone = 0;
   int n = 0;
-  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%n", &tm.tm_year, &tm.tm_mon,
-                  &tm.tm_mday, &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &zone, &n) != 7 ||
+  if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                  &tm.tm_hour, &tm.tm_min, &tm.tm_sec, &zone, &n) != 7 ||
       zone != 'Z' || static_cast<size_t>(n) != text.size()) {
     return std::nullopt;
   }

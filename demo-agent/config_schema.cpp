@@ -28,7 +28,9 @@ Field text(const char* key, const char* fallback = "", Write w = Write::always) 
 Field integer(const char* key, long long fallback, Write w = Write::always) {
   return {key, Kind::integer, fallback, w};
 }
-Field flag(const char* key, bool fallback) { return {key, Kind::flag, fallback}; }
+Field flag(const char* key, bool fallback) {
+  return {key, Kind::flag, fallback};
+}
 Field texts(const char* key, Write w = Write::always) {
   return {key, Kind::texts, Json::array(), w};
 }
@@ -51,10 +53,9 @@ const Record& nat() {
   return r;
 }
 const Record& policy() {
-  static const Record r{{text("id"), text("name"), flag("enabled", true),
-                         integer("priority", 100), text("source_zone", "ANY"),
-                         text("dest_zone", "ANY"), text("source_obj", "ANY"),
-                         text("dest_obj", "ANY"), text("service", "ANY"),
+  static const Record r{{text("id"), text("name"), flag("enabled", true), integer("priority", 100),
+                         text("source_zone", "ANY"), text("dest_zone", "ANY"),
+                         text("source_obj", "ANY"), text("dest_obj", "ANY"), text("service", "ANY"),
                          text("action", "accept"), optionalRecord("nat", nat()),
                          flag("logging", false), text("description"), flag("local", false),
                          flag("critical", false), flag("protected", false),
@@ -101,8 +102,8 @@ const Record& service() {
 }
 const Record& settings() {
   static const Record r{{text("hostname", "velmora"), integer("api_port", 8443), text("mode"),
-                         integer("rollback_timeout_sec", 30),
-                         texts("allowed_management_lan"), text("timezone")}};
+                         integer("rollback_timeout_sec", 30), texts("allowed_management_lan"),
+                         text("timezone")}};
   return r;
 }
 const Record& staticRoute() {
@@ -112,11 +113,10 @@ const Record& staticRoute() {
   return r;
 }
 const Record& blocklist() {
-  static const Record r{{text("id"), text("name"), flag("enabled", true),
-                         text("kind", "stevenblack_hosts"), text("url"),
-                         integer("refresh_hours", 24), text("last_updated", "", Write::never),
-                         text("last_error", "", Write::never),
-                         integer("entry_count", 0, Write::never)}};
+  static const Record r{
+      {text("id"), text("name"), flag("enabled", true), text("kind", "stevenblack_hosts"),
+       text("url"), integer("refresh_hours", 24), text("last_updated", "", Write::never),
+       text("last_error", "", Write::never), integer("entry_count", 0, Write::never)}};
   return r;
 }
 const Record& staticRecord() {
@@ -125,11 +125,10 @@ const Record& staticRecord() {
 }
 const Record& dns() {
   static const Record r{{flag("enabled", false), texts("upstream_servers"),
-                         flag("dot_enabled", false), text("dot_hostname"),
-                         flag("recursive", false), records("blocklists", blocklist()),
-                         texts("custom_blocked_domains"), texts("custom_allowed_domains"),
-                         records("static_records", staticRecord()), text("local_domain"),
-                         flag("dhcp_hostname_registration", false)}};
+                         flag("dot_enabled", false), text("dot_hostname"), flag("recursive", false),
+                         records("blocklists", blocklist()), texts("custom_blocked_domains"),
+                         texts("custom_allowed_domains"), records("static_records", staticRecord()),
+                         text("local_domain"), flag("dhcp_hostname_registration", false)}};
   return r;
 }
 const Record& openvpnClient() {
@@ -145,8 +144,8 @@ const Record& openvpn() {
   return r;
 }
 const Record& peer() {
-  static const Record r{{text("id"), text("name"), text("public_key"), text("allowed_ips"),
-                         flag("enabled", true)}};
+  static const Record r{
+      {text("id"), text("name"), text("public_key"), text("allowed_ips"), flag("enabled", true)}};
   return r;
 }
 const Record& wireguard() {
@@ -161,17 +160,20 @@ const Record& disabledSignature() {
   return r;
 }
 const Record& ids() {
-  static const Record r{{flag("enabled", false), text("interface"), flag("auto_block", false),
-                         text("auto_block_object_id"), integer("auto_block_severity", 2),
-                         {"disabled_signatures", Kind::lenientRecords, Json::array(),
-                          Write::notEmpty, &disabledSignature()},
-                         {"disabled_categories", Kind::lenientTexts, Json::array(),
-                          Write::notEmpty}}};
+  static const Record r{
+      {flag("enabled", false),
+       text("interface"),
+       flag("auto_block", false),
+       text("auto_block_object_id"),
+       integer("auto_block_severity", 2),
+       {"disabled_signatures", Kind::lenientRecords, Json::array(), Write::notEmpty,
+        &disabledSignature()},
+       {"disabled_categories", Kind::lenientTexts, Json::array(), Write::notEmpty}}};
   return r;
 }
 const Record& syslog() {
-  static const Record r{{flag("enabled", false), text("host"), integer("port", 514),
-                         text("protocol", "udp")}};
+  static const Record r{
+      {flag("enabled", false), text("host"), integer("port", 514), text("protocol", "udp")}};
   return r;
 }
 const Record& ntp() {
@@ -179,10 +181,9 @@ const Record& ntp() {
   return r;
 }
 const Record& sniBackend() {
-  static const Record r{{texts("hostnames", Write::notEmpty),
-                         text("target_ip", "", Write::notEmpty),
-                         integer("target_port", 0, Write::notEmpty),
-                         text("local_service", "", Write::notEmpty)}};
+  static const Record r{
+      {texts("hostnames", Write::notEmpty), text("target_ip", "", Write::notEmpty),
+       integer("target_port", 0, Write::notEmpty), text("local_service", "", Write::notEmpty)}};
   return r;
 }
 const Record& sniRoute() {
@@ -193,28 +194,42 @@ const Record& sniRoute() {
   return r;
 }
 const Record& root() {
-  static const Record r{{integer("version", 1), integer("revision", 0), text("updated_at"),
-                         records("interfaces", interface()), records("zones", zone()),
-                         records("objects", object()), records("services", service()),
+  static const Record r{{integer("version", 1),
+                         integer("revision", 0),
+                         text("updated_at"),
+                         records("interfaces", interface()),
+                         records("zones", zone()),
+                         records("objects", object()),
+                         records("services", service()),
                          records("policies", policy()),
                          {"settings", Kind::record, Json::object(), Write::always, &settings()},
                          optionalRecord("wireguard", wireguard()),
-                         optionalRecord("openvpn", openvpn()), optionalRecord("dns", dns()),
-                         optionalRecord("ntp", ntp()), optionalRecord("syslog", syslog()),
-                         optionalRecord("ids", ids()), records("sni_routes", sniRoute()),
+                         optionalRecord("openvpn", openvpn()),
+                         optionalRecord("dns", dns()),
+                         optionalRecord("ntp", ntp()),
+                         optionalRecord("syslog", syslog()),
+                         optionalRecord("ids", ids()),
+                         records("sni_routes", sniRoute()),
                          records("static_routes", staticRoute())}};
   return r;
 }
 
 const char* expected(Kind kind) {
   switch (kind) {
-    case Kind::integer: return "expected a whole number";
-    case Kind::text: return "expected a text";
-    case Kind::flag: return "expected true or false";
-    case Kind::texts: return "expected a list of texts";
-    case Kind::record: return "expected an object";
-    case Kind::records: return "expected a list of objects";
-    default: return "expected a list";
+    case Kind::integer:
+      return "expected a whole number";
+    case Kind::text:
+      return "expected a text";
+    case Kind::flag:
+      return "expected true or false";
+    case Kind::texts:
+      return "expected a list of texts";
+    case Kind::record:
+      return "expected an object";
+    case Kind::records:
+      return "expected a list of objects";
+    default:
+      return "expected a list";
   }
 }
 
@@ -287,14 +302,16 @@ Json canonicalField(const Json* v, const Field& f) {
     case Kind::lenientRecords: {
       Json out = Json::array();
       if (v && v->is_array()) {
-        for (const auto& item : *v) out.push_back(canonicalRecord(item, *f.record));
+        for (const auto& item : *v)
+          out.push_back(canonicalRecord(item, *f.record));
       }
       return out;
     }
     case Kind::lenientTexts: {
       Json out = Json::array();
       if (v && v->is_array()) {
-        for (const auto& item : *v) out.push_back(item.is_string() ? item : Json(item.dump()));
+        for (const auto& item : *v)
+          out.push_back(item.is_string() ? item : Json(item.dump()));
       }
       return out;
     }
@@ -323,7 +340,9 @@ std::optional<std::string> checkDocument(const Json& document) {
   return checkRecord(document, root(), "");
 }
 
-Json canonicalDocument(const Json& document) { return canonicalRecord(document, root()); }
+Json canonicalDocument(const Json& document) {
+  return canonicalRecord(document, root());
+}
 
 bool sameConfiguration(const Json& a, const Json& b) {
   Json ca = canonicalDocument(a);

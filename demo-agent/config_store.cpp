@@ -33,9 +33,10 @@ void carryBlocklistStatus(Json& doc, const Json& from) {
   }
   Json& lists = doc["dns"]["blocklists"];
   if (!lists.is_array()) return;
+  static const Json none = Json::array();
+  const Json& oldLists = from["dns"].contains("blocklists") ? from["dns"]["blocklists"] : none;
   for (auto& list : lists) {
-    const Json* old = findById(from["dns"].value("blocklists", Json::array()),
-                               list.value("id", ""));
+    const Json* old = findById(oldLists, list.value("id", ""));
     if (!old) continue;
     for (const char* key : {"last_updated", "last_error", "entry_count"}) {
       if (!list.contains(key) && old->contains(key)) list[key] = (*old)[key];
@@ -49,7 +50,9 @@ int rollbackTimeoutOf(const Json& document) {
   if (document.contains("settings") && document["settings"].is_object()) {
     const Json& s = document["settings"];
     auto it = s.find("rollback_timeout_sec");
-    value = it == s.end() || it->is_null() ? 30 : it->is_number_integer() ? it->get<long long>() : 0;
+    value = it == s.end() || it->is_null() ? 30
+            : it->is_number_integer()      ? it->get<long long>()
+                                           : 0;
   } else {
     value = 30;
   }
@@ -143,8 +146,9 @@ void ConfigStore::storeCandidate(Json document) {
 
 Json ConfigStore::apply() {
   if (docs_.pending) {
-    throw HttpError{409, "An apply is already waiting for confirmation; confirm or roll back "
-                         "first."};
+    throw HttpError{409,
+                    "An apply is already waiting for confirmation; confirm or roll back "
+                    "first."};
   }
   if (auto error = checkDocument(docs_.candidate)) {
     throw HttpError{400, "The candidate cannot be applied: " + *error};
@@ -169,10 +173,10 @@ Json ConfigStore::confirm() {
   next.pending.reset();
   long long revision = revisionOf(next.running);
   if (next.history.empty() || next.history.front().revision != revision) {
-    next.history.insert(next.history.begin(),
-                        HistoryEntry{"cfg-" + std::to_string(revision) + "-" +
-                                         toHex(randomBytes(4)),
-                                     revision, isoTime(clock_.now()), next.running});
+    next.history.insert(
+        next.history.begin(),
+        HistoryEntry{"cfg-" + std::to_string(revision) + "-" + toHex(randomBytes(4)), revision,
+                     isoTime(clock_.now()), next.running});
     if (next.history.size() > kHistorySize) next.history.resize(kHistorySize);
   }
   commit(std::move(next));

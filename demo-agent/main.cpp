@@ -128,8 +128,8 @@ int main(int argc, char** argv) {
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   try {
     AgentOptions agentOptions;
-    agentOptions.stateDir =
-        options.stateDir.empty() ? StateFiles::defaultDir() : std::filesystem::path(options.stateDir);
+    agentOptions.stateDir = options.stateDir.empty() ? StateFiles::defaultDir()
+                                                     : std::filesystem::path(options.stateDir);
     agentOptions.adminPassword = options.adminPassword;
     GLibClock clock;
     Agent agent(agentOptions, clock);
@@ -141,12 +141,11 @@ int main(int argc, char** argv) {
     ServerOptions serverOptions;
     serverOptions.host = options.host;
     serverOptions.port = static_cast<std::uint16_t>(options.port);
-    serverOptions.certificate =
-        loadOrCreateServerCertificate(agent.files(), options.rotate, names);
+    serverOptions.certificate = loadOrCreateServerCertificate(agent.files(), options.rotate, names);
     Server server(agent, serverOptions);
 
-    std::string shown = options.host.find(':') != std::string::npos ? "[" + options.host + "]"
-                                                                    : options.host;
+    std::string shown =
+        options.host.find(':') != std::string::npos ? "[" + options.host + "]" : options.host;
     std::cerr << "velmora-demo-agent: listening on https://" << shown << ":" << server.port()
               << "\nvelmora-demo-agent: state in " << agentOptions.stateDir.string()
               << "\nvelmora-demo-agent: certificate SHA-256 "

@@ -9,11 +9,16 @@ namespace velmora::agent {
 
 namespace {
 Json defaults() {
-  return {{"enabled", false},       {"smtp_host", ""},
-          {"smtp_port", 587},       {"smtp_user", ""},
-          {"smtp_pass", ""},        {"from_addr", ""},
-          {"to_addr", ""},          {"security", "starttls"},
-          {"notify_service_failure", true}, {"notify_auto_block", true}};
+  return {{"enabled", false},
+          {"smtp_host", ""},
+          {"smtp_port", 587},
+          {"smtp_user", ""},
+          {"smtp_pass", ""},
+          {"from_addr", ""},
+          {"to_addr", ""},
+          {"security", "starttls"},
+          {"notify_service_failure", true},
+          {"notify_auto_block", true}};
 }
 
 void checkAddress(const std::string& address, const char* what) {
@@ -24,7 +29,8 @@ void checkAddress(const std::string& address, const char* what) {
 
 // Throws when a mail could not be sent with these settings.
 void checkSendable(const Json& s) {
-  if (s["smtp_host"].get<std::string>().empty()) throw HttpError{400, "The SMTP server is missing."};
+  if (s["smtp_host"].get<std::string>().empty())
+    throw HttpError{400, "The SMTP server is missing."};
   if (s["to_addr"].get<std::string>().empty()) throw HttpError{400, "The recipient is missing."};
 }
 }  // namespace
@@ -51,9 +57,10 @@ void NotificationSettings::registerRoutes(Router& router) {
   router.add("POST", "/api/v1/notifications/test", Access::admin, [this](const Request& r) {
     Json s = fromRequest(requireBody(r));
     checkSendable(s);
-    return Response::json({{"status", "accepted"},
-                           {"simulated", true},
-                           {"message", "The demo agent sends no mail; the settings are complete."}});
+    return Response::json(
+        {{"status", "accepted"},
+         {"simulated", true},
+         {"message", "The demo agent sends no mail; the settings are complete."}});
   });
 }
 
@@ -69,8 +76,8 @@ Json NotificationSettings::fromRequest(const Json& body) const {
   for (const char* key : {"enabled", "notify_service_failure", "notify_auto_block"}) {
     next[key] = optionalFlag(body, key, next[key].get<bool>());
   }
-  for (const char* key : {"smtp_host", "smtp_user", "smtp_pass", "from_addr", "to_addr",
-                          "security"}) {
+  for (const char* key :
+       {"smtp_host", "smtp_user", "smtp_pass", "from_addr", "to_addr", "security"}) {
     next[key] = optionalText(body, key, next[key].get<std::string>());
   }
   if (body.contains("smtp_port") && !body["smtp_port"].is_null()) {
@@ -103,7 +110,9 @@ void NotificationSettings::importState(const Json& state) {
   }
 }
 
-void NotificationSettings::reset() { save(defaults()); }
+void NotificationSettings::reset() {
+  save(defaults());
+}
 
 void NotificationSettings::save(const Json& next) {
   files_.writeJson("notifications.json", next);

@@ -29,13 +29,12 @@ void sendResponse(SoupServerMessage* msg, const Response& r) {
   for (const auto& [name, value] : r.headers) {
     soup_message_headers_replace(headers, name.c_str(), value.c_str());
   }
-  soup_server_message_set_response(msg, r.contentType.c_str(), SOUP_MEMORY_COPY,
-                                   r.body.data(), r.body.size());
+  soup_server_message_set_response(msg, r.contentType.c_str(), SOUP_MEMORY_COPY, r.body.data(),
+                                   r.body.size());
 }
 }  // namespace
 
-Server::Server(Agent& agent, ServerOptions options)
-    : agent_(agent), options_(std::move(options)) {
+Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(std::move(options)) {
   if (!g_tls_backend_supports_tls(g_tls_backend_get_default())) {
     throw std::runtime_error("GLib has no TLS support (is glib-networking installed?)");
   }
@@ -47,12 +46,11 @@ Server::Server(Agent& agent, ServerOptions options)
     g_error_free(error);
     throw std::runtime_error("cannot load the certificate: " + text);
   }
-  server_ = soup_server_new("tls-certificate", cert, "server-header", "velmora-demo-agent",
-                            nullptr);
+  server_ =
+      soup_server_new("tls-certificate", cert, "server-header", "velmora-demo-agent", nullptr);
   g_object_unref(cert);
   soup_server_add_handler(server_, nullptr,
-                          reinterpret_cast<SoupServerCallback>(&Server::onRequest), this,
-                          nullptr);
+                          reinterpret_cast<SoupServerCallback>(&Server::onRequest), this, nullptr);
 
   std::string host = options_.host == "localhost" ? "127.0.0.1" : options_.host;
   GInetAddress* address = g_inet_address_new_from_string(host.c_str());
@@ -62,8 +60,7 @@ Server::Server(Agent& agent, ServerOptions options)
   }
   GSocketAddress* socketAddress = g_inet_socket_address_new(address, options_.port);
   g_object_unref(address);
-  gboolean listening =
-      soup_server_listen(server_, socketAddress, SOUP_SERVER_LISTEN_HTTPS, &error);
+  gboolean listening = soup_server_listen(server_, socketAddress, SOUP_SERVER_LISTEN_HTTPS, &error);
   g_object_unref(socketAddress);
   if (!listening) {
     std::string text = error->message;

@@ -15,7 +15,7 @@ namespace velmora::agent {
 
 struct ServerOptions {
   std::string host = "127.0.0.1";  // an IP address; "localhost" means 127.0.0.1
-  std::uint16_t port = 8443;        // 0 picks a free port
+  std::uint16_t port = 8443;       // 0 picks a free port
   CertificatePem certificate;
   LogSink log = logToStderr;
   std::size_t maxBodyBytes = 16u << 20;

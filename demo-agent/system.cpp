@@ -26,7 +26,9 @@ double wobble(double seconds, double period, double phase) {
   return 0.6 * std::sin(seconds / period + phase) + 0.4 * std::sin(seconds / (period * 0.37));
 }
 
-double round1(double v) { return std::round(v * 10.0) / 10.0; }
+double round1(double v) {
+  return std::round(v * 10.0) / 10.0;
+}
 
 std::string uptimeText(std::chrono::seconds up) {
   long long total = up.count();
@@ -41,13 +43,15 @@ std::string uptimeText(std::chrono::seconds up) {
 }
 
 bool knownVersion(const std::string& v) {
-  return !v.empty() && v.size() <= 32 &&
-         std::all_of(v.begin(), v.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-'; });
+  return !v.empty() && v.size() <= 32 && std::all_of(v.begin(), v.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-';
+  });
 }
 }  // namespace
 
 SystemInfo::SystemInfo(Agent& agent)
-    : agent_(agent), bootTime_(agent.clock().now() - std::chrono::hours(51) - std::chrono::minutes(17)) {
+    : agent_(agent),
+      bootTime_(agent.clock().now() - std::chrono::hours(51) - std::chrono::minutes(17)) {
   if (auto stored = agent_.files().readJson("system.json")) {
     try {
       state_ = parse(*stored);
@@ -68,8 +72,9 @@ SystemInfo::SystemInfo(Agent& agent)
 }
 
 void SystemInfo::registerRoutes(Router& router) {
-  router.add("GET", "/api/v1/version", Access::open,
-             [this](const Request&) { return Response::json({{"version", agentVersion()}}); });
+  router.add("GET", "/api/v1/version", Access::open, [this](const Request&) {
+    return Response::json({{"version", agentVersion()}});
+  });
   router.add("GET", "/api/v1/system", Access::session,
              [this](const Request&) { return Response::json(status()); });
   router.add("GET", "/api/v1/system/update/check", Access::session,
@@ -95,7 +100,8 @@ Json SystemInfo::status() const {
   double disk = 23.4;
   const Json& settings = agent_.config().running().value("settings", Json::object());
   Json packages = Json::array();
-  for (const auto& p : rebootPackages_) packages.push_back(p);
+  for (const auto& p : rebootPackages_)
+    packages.push_back(p);
   return {{"hostname", settings.value("hostname", "velmora")},
           {"version", state_.agentVersion},
           {"webui_version", state_.webuiVersion},
@@ -125,8 +131,8 @@ void SystemInfo::setRebootRequired(bool required, std::vector<std::string> packa
 }
 
 Json SystemInfo::updateCheck() const {
-  bool newer = state_.agentVersion != kLatestAgentVersion ||
-               state_.webuiVersion != kLatestWebuiVersion;
+  bool newer =
+      state_.agentVersion != kLatestAgentVersion || state_.webuiVersion != kLatestWebuiVersion;
   return {{"agent", {{"current", state_.agentVersion}, {"available", kLatestAgentVersion}}},
           {"webui", {{"current", state_.webuiVersion}, {"available", kLatestWebuiVersion}}},
           {"update_available", newer}};
@@ -173,7 +179,8 @@ Json SystemInfo::versions() const {
 Json SystemInfo::rollbackTo(const std::string& version) {
   auto it = std::find_if(state_.retained.begin(), state_.retained.end(),
                          [&](const Retained& r) { return r.version == version; });
-  if (it == state_.retained.end()) throw HttpError{404, "That version is not kept on the firewall."};
+  if (it == state_.retained.end())
+    throw HttpError{404, "That version is not kept on the firewall."};
   if (version == state_.agentVersion) throw HttpError{409, "That version is already running."};
   State next = state_;
   next.agentVersion = version;
@@ -187,16 +194,18 @@ Json SystemInfo::rollbackTo(const std::string& version) {
 const std::vector<std::string>& SystemInfo::timezones() {
   static const std::vector<std::string> zones = [] {
     std::set<std::string> found{"UTC"};
-    // The system's zone table: country code, coordinates, zone name, comment.
-    std::ifstream in("/usr/share/zoneinfo/zone1970.tab");
-    std::string line;
-    while (std::getline(in, line)) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream fields(line);
-      std::string codes, coordinates, zone;
-      if (std::getline(fields, codes, '\t') && std::getline(fields, coordinates, '\t') &&
-          std::getline(fields, zone, '\t')) {
-        found.insert(zone);
+    // The system's zone tables: country code(s), coordinates, zone name, comment.
+    for (const char* table : {"/usr/share/zoneinfo/zone.tab", "/usr/share/zoneinfo/zone1970.tab"}) {
+      std::ifstream in(table);
+      std::string line;
+      while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        std::string codes, coordinates, zone;
+        if (std::getline(fields, codes, '\t') && std::getline(fields, coordinates, '\t') &&
+            std::getline(fields, zone, '\t')) {
+          found.insert(zone);
+        }
       }
     }
     if (found.size() == 1) {
@@ -216,9 +225,13 @@ Json SystemInfo::timezoneReply() const {
   return {{"available", timezones()}, {"current", current.empty() ? "UTC" : current}};
 }
 
-Json SystemInfo::exportState() const { return toJson(state_); }
+Json SystemInfo::exportState() const {
+  return toJson(state_);
+}
 
-void SystemInfo::importState(const Json& state) { save(parse(state)); }
+void SystemInfo::importState(const Json& state) {
+  save(parse(state));
+}
 
 void SystemInfo::save(const State& next) {
   agent_.files().writeJson("system.json", toJson(next));

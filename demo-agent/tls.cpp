@@ -42,8 +42,7 @@ std::string certToPem(X509* cert) {
 
 std::string keyToPem(EVP_PKEY* key) {
   BioPtr bio(BIO_new(BIO_s_mem()));
-  check(bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) ==
-                   1,
+  check(bio && PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr) == 1,
         "key encoding");
   return bioText(bio.get());
 }
@@ -90,16 +89,14 @@ CertPtr newCertificate(const std::string& commonName, EVP_PKEY* key, int days,
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
                              reinterpret_cast<const unsigned char*>("Velmora"), -1, -1, 0);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1,
-                             0);
+                             reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
   X509_set_pubkey(cert.get(), key);
   return cert;
 }
 }  // namespace
 
 CertificatePem makeSelfSigned(const std::string& commonName,
-                              const std::vector<std::string>& altNames, bool authority,
-                              int days) {
+                              const std::vector<std::string>& altNames, bool authority, int days) {
   KeyPtr key(EVP_EC_gen("P-256"));
   check(key != nullptr, "key generation");
   CertPtr cert = newCertificate(commonName, key.get(), days, nullptr);
@@ -115,7 +112,8 @@ CertificatePem makeSelfSigned(const std::string& commonName,
   addExtension(cert.get(), cert.get(), NID_subject_key_identifier, "hash");
   if (!altNames.empty()) {
     std::string value;
-    for (const auto& n : altNames) value += (value.empty() ? "" : ",") + n;
+    for (const auto& n : altNames)
+      value += (value.empty() ? "" : ",") + n;
     addExtension(cert.get(), cert.get(), NID_subject_alt_name, value);
   }
   check(X509_sign(cert.get(), key.get(), EVP_sha256()) > 0, "signing");

@@ -17,8 +17,7 @@ struct CertificatePem {
 // A self-signed P-256 certificate. `altNames` are subjectAltName entries such as
 // "DNS:localhost" or "IP:127.0.0.1". `authority` makes a CA certificate.
 CertificatePem makeSelfSigned(const std::string& commonName,
-                              const std::vector<std::string>& altNames, bool authority,
-                              int days);
+                              const std::vector<std::string>& altNames, bool authority, int days);
 // A client certificate signed by `authority`; its serial number (hex) goes to `serialHex`.
 CertificatePem issueClientCertificate(const CertificatePem& authority,
                                       const std::string& commonName, int days,

@@ -1,0 +1,166 @@
+// The agent over real HTTPS on an ephemeral loopback port, driven by the GLib main loop.
+#include <gtest/gtest.h>
+#include <libsoup/soup.h>
+
+#include "agent_fixture.h"
+#include "crypto.h"
+#include "server.h"
+#include "state_files.h"
+#include "tls.h"
+
+namespace velmora::agent::test {
+namespace {
+
+struct Answer {
+  int status = 0;
+  std::string body;
+  std::string error;
+};
+
+// A small HTTPS client that trusts exactly one certificate, by its SHA-256 fingerprint.
+class PinnedClient {
+ public:
+  PinnedClient(std::uint16_t port, std::string fingerprint)
+      : base_("https://127.0.0.1:" + std::to_string(port)),
+        pin_(std::move(fingerprint)),
+        session_(soup_session_new()) {}
+  ~PinnedClient() { g_object_unref(session_); }
+
+  Answer send(const char* method, const std::string& path, const std::string& token = "",
+              const std::string& body = "") {
+    SoupMessage* msg = soup_message_new(method, (base_ + path).c_str());
+    g_signal_connect(msg, "accept-certificate", G_CALLBACK(&PinnedClient::accept), this);
+    if (!token.empty()) {
+      soup_message_headers_append(soup_message_get_request_headers(msg), "Authorization",
+                                  ("Bearer " + token).c_str());
+    }
+    if (!body.empty()) {
+      GBytes* bytes = g_bytes_new(body.data(), body.size());
+      soup_message_set_request_body_from_bytes(msg, "application/json; charset=utf-8", bytes);
+      g_bytes_unref(bytes);
+    }
+    Pending pending;
+    soup_session_send_and_read_async(
+        session_, msg, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* p = static_cast<Pending*>(data);
+          GError* error = nullptr;
+          p->bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
+          if (error) {
+            p->error = error->message;
+            g_error_free(error);
+          }
+          p->done = true;
+        },
+        &pending);
+    // Run the main loop until the answer is in; a guard ends a hung exchange.
+    guint guard = g_timeout_add_seconds(
+        30,
+        [](gpointer data) {
+          static_cast<Pending*>(data)->timedOut = true;
+          return G_SOURCE_REMOVE;
+        },
+        &pending);
+    while (!pending.done && !pending.timedOut)
+      g_main_context_iteration(nullptr, TRUE);
+    if (!pending.timedOut) g_source_remove(guard);
+    Answer answer;
+    answer.status = static_cast<int>(soup_message_get_status(msg));
+    answer.error = pending.timedOut ? "timed out" : pending.error;
+    if (pending.bytes) {
+      gsize size = 0;
+      auto* data = static_cast<const char*>(g_bytes_get_data(pending.bytes, &size));
+      answer.body.assign(data, size);
+      g_bytes_unref(pending.bytes);
+    }
+    g_object_unref(msg);
+    return answer;
+  }
+
+ private:
+  struct Pending {
+    bool done = false;
+    bool timedOut = false;
+    GBytes* bytes = nullptr;
+    std::string error;
+  };
+  static gboolean accept(SoupMessage*, GTlsCertificate* cert, GTlsCertificateFlags, gpointer self) {
+    GByteArray* der = nullptr;
+    g_object_get(cert, "certificate", &der, nullptr);
+    std::string fingerprint =
+        sha256Hex(std::string_view(reinterpret_cast<const char*>(der->data), der->len));
+    g_byte_array_unref(der);
+    return fingerprint == static_cast<PinnedClient*>(self)->pin_;
+  }
+
+  std::string base_;
+  std::string pin_;
+  SoupSession* session_;
+};
+
+class HttpsTest : public AgentTest {
+ protected:
+  HttpsTest() {
+    ServerOptions o;
+    o.port = 0;
+    o.certificate = loadOrCreateServerCertificate(agent->files(), false, {"IP:127.0.0.1"});
+    o.log = [this](const std::string& line) { requestLog.push_back(line); };
+    server = std::make_unique<Server>(*agent, o);
+    client =
+        std::make_unique<PinnedClient>(server->port(), certificateFingerprint(o.certificate.cert));
+  }
+
+  std::vector<std::string> requestLog;
+  std::unique_ptr<Server> server;
+  std::unique_ptr<PinnedClient> client;
+};
+
+TEST_F(HttpsTest, LoginEditApplyAndConfirmOverHttps) {
+  const std::string credentials =
+      R"({"username":"master","password":"Copperlanterns5813#","remember":false})";
+  Answer login = client->send("POST", "/api/v1/auth/login", "", credentials);
+  ASSERT_EQ(login.status, 200) << login.error << login.body;
+  std::string token = Json::parse(login.body)["token"];
+
+  EXPECT_EQ(client->send("GET", "/api/v1/config/running").status, 401);
+  Answer running = client->send("GET", "/api/v1/config/running", token);
+  ASSERT_EQ(running.status, 200);
+  Json doc = Json::parse(running.body);
+  doc["settings"]["hostname"] = "over-https";
+  EXPECT_EQ(client->send("POST", "/api/v1/config/candidate", token, doc.dump()).status, 200);
+  EXPECT_EQ(client->send("POST", "/api/v1/config/candidate", token, "[1, 2]").status, 400);
+  EXPECT_EQ(client->send("POST", "/api/v1/config/apply", token).status, 200);
+  EXPECT_EQ(client->send("POST", "/api/v1/config/confirm", token).status, 200);
+  clock.advance(std::chrono::minutes(1));
+  Json after = Json::parse(client->send("GET", "/api/v1/config/running", token).body);
+  EXPECT_EQ(after["settings"]["hostname"], "over-https");
+
+  // One line per request with method, path and status, and no secret in any of them.
+  ASSERT_EQ(requestLog.size(), 8u);
+  EXPECT_EQ(requestLog[0], "POST /api/v1/auth/login 200");
+  EXPECT_EQ(requestLog[1], "GET /api/v1/config/running 401");
+  for (const auto& line : requestLog) {
+    EXPECT_EQ(line.find("Copperlanterns"), std::string::npos) << line;
+    EXPECT_EQ(line.find(token), std::string::npos) << line;
+  }
+}
+
+TEST_F(HttpsTest, AnotherCertificateIsRefusedByThePinningClient) {
+  PinnedClient stranger(server->port(), std::string(64, '0'));
+  Answer answer = stranger.send("GET", "/api/v1/version");
+  EXPECT_EQ(answer.status, 0);
+  EXPECT_FALSE(answer.error.empty());
+}
+
+TEST(ServerCertificate, KeptAcrossRestartsUntilRotated) {
+  TempDir dir;
+  StateFiles files(dir.path());
+  std::string first = certificateFingerprint(loadOrCreateServerCertificate(files, false, {}).cert);
+  EXPECT_EQ(certificateFingerprint(loadOrCreateServerCertificate(files, false, {}).cert), first);
+  std::string rotated = certificateFingerprint(loadOrCreateServerCertificate(files, true, {}).cert);
+  EXPECT_NE(rotated, first);
+  EXPECT_EQ(certificateFingerprint(loadOrCreateServerCertificate(files, false, {}).cert), rotated);
+}
+
+}  // namespace
+}  // namespace velmora::agent::test
