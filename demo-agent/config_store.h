@@ -97,7 +97,7 @@ class ConfigStore {
   LogSink log_;
   Decorate decorate_;
   Docs docs_;
-  unsigned long long timer_ = 0;
+  Clock::TimerId timer_ = 0;
 };
 
 }  // namespace velmora::agent
