@@ -80,7 +80,8 @@ Json Agent::exportState() const {
 void Agent::importState(const Json& state) {
   if (!state.is_object()) throw HttpError{400, "The backup holds no state."};
   ApplianceKeys keys = ApplianceKeys::fromJson(state.value("keys", Json()));
-  Json before = exportState();
+  Json configBefore = config_->snapshot();
+  Json notificationsBefore = notifications_->exportState();
   ApplianceKeys keysBefore = *keys_;
   try {
     config_->importState(state.value("config", Json()));
@@ -89,8 +90,8 @@ void Agent::importState(const Json& state) {
     // Last: it ends every session, and it checks the list before it changes anything.
     auth_->importUsers(state.value("users", Json()));
   } catch (...) {
-    config_->importState(before["config"]);
-    notifications_->importState(before["notifications"]);
+    config_->importState(configBefore);
+    notifications_->importState(notificationsBefore);
     replaceKeys(keysBefore);
     throw;
   }

@@ -236,9 +236,7 @@ Json ConfigStore::exportState() const {
 }
 
 void ConfigStore::importState(const Json& state) {
-  Docs next = parse(state);
-  next.pending.reset();
-  commit(std::move(next));
+  commit(parse(state));
 }
 
 void ConfigStore::reset(const Json& seed) {

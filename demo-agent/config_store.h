@@ -66,8 +66,12 @@ class ConfigStore {
   Json rollback();
   Json restoreFromHistory(const std::string& id);
 
-  // For backups: the last confirmed state (an apply still waiting is left out), and back.
+  // For backups: the last confirmed state (an apply still waiting is left out).
   Json exportState() const;
+  // Everything, an apply still waiting included.
+  Json snapshot() const { return toJson(docs_); }
+  // Takes an exported state or a snapshot; refuses one that is not valid with HttpError 400
+  // and then changes nothing.
   void importState(const Json& state);
   // A fresh appliance: `seed` running and candidate, no history.
   void reset(const Json& seed);

@@ -1,5 +1,6 @@
 // Backups, restore and factory reset.
 #include "backup.h"
+#include "config_store.h"
 
 #include <gtest/gtest.h>
 
@@ -99,9 +100,16 @@ TEST_F(BackupTest, ARestoreWithADamagedPartChangesNothing) {
   content["state"]["users"]["users"] = Json::array();  // no administrator left
   std::string backup = sealBackup(content, "correct horse battery", agent->options().backupKdf);
   changeEverything();
+  Json doc = ok(get("/api/v1/config/running", token));
+  doc["settings"]["hostname"] = "waiting-for-confirmation";
+  ok(post("/api/v1/config/candidate", doc, token));
+  ok(call("POST", "/api/v1/config/apply", token));
   Json state = agent->exportState();
+  Json config = agent->config().snapshot();
   EXPECT_EQ(restore(backup, "correct horse battery").status, 400);
   EXPECT_EQ(agent->exportState(), state);
+  EXPECT_EQ(agent->config().snapshot(), config);  // the apply still waits
+  ok(call("POST", "/api/v1/config/confirm", token));
 }
 
 TEST_F(BackupTest, APassphraseNeedsEightCharacters) {
