@@ -1,10 +1,10 @@
 // Backups, restore and factory reset.
 #include "backup.h"
-#include "config_store.h"
 
 #include <gtest/gtest.h>
 
 #include "agent_fixture.h"
+#include "config_store.h"
 #include "crypto.h"
 
 namespace velmora::agent::test {
