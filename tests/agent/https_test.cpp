@@ -1,4 +1,7 @@
 // The agent over real HTTPS on an ephemeral loopback port, driven by the GLib main loop.
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
@@ -98,8 +101,49 @@ class PinnedClient {
   SoupSession* session_;
 };
 
+// GLib's worker threads that ran a TLS handshake linger for a while after it. The leak
+// checker of the sanitizer builds crashes at exit on such a thread's dynamic TLS, so those
+// builds let the workers finish first: no idle worker is kept, and the main loop runs until
+// the last one has ended (GLib ends a worker half a second after its last task).
+void drainWorkerThreads() {
+#if defined(__SANITIZE_ADDRESS__)
+  auto workers = [] {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+      std::ifstream comm(task.path() / "comm");
+      std::string name;
+      std::getline(comm, name);
+      if (name == "pool" || (name.rfind("pool-", 0) == 0 && name != "pool-spawner")) ++count;
+    }
+    return count;
+  };
+  g_thread_pool_set_max_unused_threads(0);
+  g_thread_pool_stop_unused_threads();
+  bool giveUp = false;
+  guint guard = g_timeout_add_seconds(
+      10,
+      [](gpointer p) {
+        *static_cast<bool*>(p) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &giveUp);
+  guint poll = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  while (workers() > 0 && !giveUp)
+    g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(poll);
+  if (!giveUp) g_source_remove(guard);
+#endif
+}
+
 class HttpsTest : public AgentTest {
  protected:
+  void TearDown() override {
+    client.reset();
+    server.reset();
+    drainWorkerThreads();
+  }
+
   HttpsTest() {
     ServerOptions o;
     o.port = 0;
