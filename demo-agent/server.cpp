@@ -49,6 +49,12 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
   server_ =
       soup_server_new("tls-certificate", cert, "server-header", "velmora-demo-agent", nullptr);
   g_object_unref(cert);
+  // Refuse an announced body that is too large before it is read.
+  g_signal_connect(server_, "request-started",
+                   G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer self) {
+                     g_signal_connect(msg, "got-headers", G_CALLBACK(&Server::onGotHeaders), self);
+                   }),
+                   this);
   soup_server_add_handler(server_, nullptr,
                           reinterpret_cast<SoupServerCallback>(&Server::onRequest), this, nullptr);
 
@@ -77,6 +83,19 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
 Server::~Server() {
   soup_server_disconnect(server_);
   g_object_unref(server_);
+}
+
+void Server::onGotHeaders(void* message, void* self) {
+  auto* server = static_cast<Server*>(self);
+  auto* msg = static_cast<SoupServerMessage*>(message);
+  goffset length =
+      soup_message_headers_get_content_length(soup_server_message_get_request_headers(msg));
+  if (length > static_cast<goffset>(server->options_.maxBodyBytes)) {
+    sendResponse(msg, Response::text(413, "The request is too large."));
+    const char* path = g_uri_get_path(soup_server_message_get_uri(msg));
+    server->options_.log(std::string(soup_server_message_get_method(msg)) + " " +
+                         (path ? path : "/") + " 413");
+  }
 }
 
 void Server::onRequest(SoupServer*, void* message, const char* path, void* query, void* self) {

@@ -32,6 +32,7 @@ class Server {
   std::uint16_t port() const { return port_; }
 
  private:
+  static void onGotHeaders(void* message, void* self);
   static void onRequest(SoupServer* server, void* message, const char* path, void* query,
                         void* self);
 
