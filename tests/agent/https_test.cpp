@@ -144,11 +144,16 @@ class HttpsTest : public AgentTest {
     drainWorkerThreads();
   }
 
-  HttpsTest() {
+  HttpsTest() { serve(ServerOptions{}.maxBodyBytes); }
+
+  void serve(std::size_t maxBodyBytes) {
+    client.reset();
+    server.reset();
     ServerOptions o;
     o.port = 0;
     o.certificate = loadOrCreateServerCertificate(agent->files(), false, {"IP:127.0.0.1"});
     o.log = [this](const std::string& line) { requestLog.push_back(line); };
+    o.maxBodyBytes = maxBodyBytes;
     server = std::make_unique<Server>(*agent, o);
     client =
         std::make_unique<PinnedClient>(server->port(), certificateFingerprint(o.certificate.cert));
@@ -187,6 +192,14 @@ TEST_F(HttpsTest, LoginEditApplyAndConfirmOverHttps) {
     EXPECT_EQ(line.find("Copperlanterns"), std::string::npos) << line;
     EXPECT_EQ(line.find(token), std::string::npos) << line;
   }
+}
+
+TEST_F(HttpsTest, ABodyOverTheLimitIsRefused) {
+  serve(64);
+  Answer answer = client->send("POST", "/api/v1/auth/login", "", std::string(65, 'x'));
+  EXPECT_EQ(answer.status, 413);
+  EXPECT_EQ(client->send("POST", "/api/v1/auth/login", "", std::string(64, 'x')).status, 400);
+  EXPECT_EQ(requestLog.front(), "POST /api/v1/auth/login 413");
 }
 
 TEST_F(HttpsTest, AnotherCertificateIsRefusedByThePinningClient) {
