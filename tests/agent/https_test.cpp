@@ -1,7 +1,4 @@
 // The agent over real HTTPS on an ephemeral loopback port, driven by the GLib main loop.
-#include <filesystem>
-#include <fstream>
-
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
@@ -9,6 +6,7 @@
 #include "crypto.h"
 #include "server.h"
 #include "state_files.h"
+#include "tests/support/run_loop.h"
 #include "tls.h"
 
 namespace velmora::agent::test {
@@ -43,8 +41,9 @@ class PinnedClient {
       g_bytes_unref(bytes);
     }
     Pending pending;
+    GCancellable* cancel = g_cancellable_new();
     soup_session_send_and_read_async(
-        session_, msg, G_PRIORITY_DEFAULT, nullptr,
+        session_, msg, G_PRIORITY_DEFAULT, cancel,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* p = static_cast<Pending*>(data);
           GError* error = nullptr;
@@ -56,20 +55,15 @@ class PinnedClient {
           p->done = true;
         },
         &pending);
-    // Run the main loop until the answer is in; a guard ends a hung exchange.
-    guint guard = g_timeout_add_seconds(
-        30,
-        [](gpointer data) {
-          static_cast<Pending*>(data)->timedOut = true;
-          return G_SOURCE_REMOVE;
-        },
-        &pending);
-    while (!pending.done && !pending.timedOut)
-      g_main_context_iteration(nullptr, TRUE);
-    if (!pending.timedOut) g_source_remove(guard);
+    bool arrived = velmora::testing::runUntil([&] { return pending.done; });
+    if (!arrived) {  // end the exchange, so its callback never outlives `pending`
+      g_cancellable_cancel(cancel);
+      velmora::testing::runUntil([&] { return pending.done; });
+    }
+    g_object_unref(cancel);
     Answer answer;
     answer.status = static_cast<int>(soup_message_get_status(msg));
-    answer.error = pending.timedOut ? "timed out" : pending.error;
+    answer.error = arrived ? pending.error : "no answer";
     if (pending.bytes) {
       gsize size = 0;
       auto* data = static_cast<const char*>(g_bytes_get_data(pending.bytes, &size));
@@ -83,7 +77,6 @@ class PinnedClient {
  private:
   struct Pending {
     bool done = false;
-    bool timedOut = false;
     GBytes* bytes = nullptr;
     std::string error;
   };
@@ -101,49 +94,8 @@ class PinnedClient {
   SoupSession* session_;
 };
 
-// GLib's worker threads that ran a TLS handshake linger for a while after it. The leak
-// checker of the sanitizer builds crashes at exit on such a thread's dynamic TLS, so those
-// builds let the workers finish first: no idle worker is kept, and the main loop runs until
-// the last one has ended (GLib ends a worker half a second after its last task).
-void drainWorkerThreads() {
-#if defined(__SANITIZE_ADDRESS__)
-  auto workers = [] {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-      std::ifstream comm(task.path() / "comm");
-      std::string name;
-      std::getline(comm, name);
-      if (name == "pool" || (name.rfind("pool-", 0) == 0 && name != "pool-spawner")) ++count;
-    }
-    return count;
-  };
-  g_thread_pool_set_max_unused_threads(0);
-  g_thread_pool_stop_unused_threads();
-  bool giveUp = false;
-  guint guard = g_timeout_add_seconds(
-      10,
-      [](gpointer p) {
-        *static_cast<bool*>(p) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &giveUp);
-  guint poll = g_timeout_add(
-      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
-  while (workers() > 0 && !giveUp)
-    g_main_context_iteration(nullptr, TRUE);
-  g_source_remove(poll);
-  if (!giveUp) g_source_remove(guard);
-#endif
-}
-
 class HttpsTest : public AgentTest {
  protected:
-  void TearDown() override {
-    client.reset();
-    server.reset();
-    drainWorkerThreads();
-  }
-
   HttpsTest() { serve(ServerOptions{}.maxBodyBytes); }
 
   void serve(std::size_t maxBodyBytes) {
