@@ -174,7 +174,8 @@ Task<void> ConfigProvider::doUpdateCandidate(ConfigModel document) {
   isLoading_ = true;
   statusMessage_ = std::string(tr("provider.status.saving_candidate"));
   notify();
-  if (co_await api.setCandidateConfig(document)) {
+  const bool stored = co_await api.setCandidateConfig(document);
+  if (stored) {
     candidateConfig_ = std::move(document);
     hasPendingChanges_ = true;
     statusMessage_.reset();
@@ -276,7 +277,8 @@ Task<bool> ConfigProvider::doConfirmChanges() {
   isLoading_ = true;
   statusMessage_ = std::string(tr("provider.status.confirming"));
   notify();
-  if (!co_await api.confirmConfig()) {
+  const bool confirmed = co_await api.confirmConfig();
+  if (!confirmed) {
     errorMessage_ = std::string(tr("provider.error.confirm_failed"));
     statusMessage_.reset();
     isLoading_ = false;

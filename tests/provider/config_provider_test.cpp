@@ -15,11 +15,9 @@
 #include "app/localization.h"
 #include "app/services/preferences.h"
 #include "app/services/tls_trust_io.h"
-#include "clock.h"
-#include "server.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_server.h"
-#include "tls.h"
+#include "tests/support_agent/agent_thread.h"
 
 namespace velmora {
 namespace {
@@ -30,37 +28,15 @@ namespace ag = velmora::agent;
 
 class ProviderTest : public ::testing::Test {
  protected:
-  ProviderTest() {
-    char pattern[] = "/tmp/velmora-provider-XXXXXX";
-    stateDir_ = mkdtemp(pattern);
-    ag::AgentOptions options;
-    options.stateDir = stateDir_;
-    options.passwordIterations = 1000;
-    options.log = [this](const std::string& line) { agentLog.push_back(line); };
-    agent_ = std::make_unique<ag::Agent>(options, agentClock);
-    startServer();
-    currentLanguage = AppLanguage::en;
-  }
+  ProviderTest() { currentLanguage = AppLanguage::en; }
   ~ProviderTest() override {
     provider.reset();
-    server_.reset();
-    agent_.reset();
-    std::filesystem::remove_all(stateDir_);
     currentLanguage = AppLanguage::sv;
   }
 
-  void startServer() {
-    certificate_ = ag::makeSelfSigned("localhost", {"DNS:localhost", "IP:127.0.0.1"}, false, 30);
-    ag::ServerOptions options;
-    options.port = 0;
-    options.certificate = certificate_;
-    options.log = [this](const std::string& line) { agentLog.push_back(line); };
-    server_ = std::make_unique<ag::Server>(*agent_, options);
-  }
-
-  std::string url() const { return "https://127.0.0.1:" + std::to_string(server_->port()); }
-  std::string addressKey() const { return "127.0.0.1:" + std::to_string(server_->port()); }
-  std::string fingerprint() const { return ag::certificateFingerprint(certificate_.cert); }
+  std::string url() const { return agent.url(); }
+  std::string addressKey() const { return agent.addressKey(); }
+  std::string fingerprint() const { return agent.fingerprint(); }
 
   // Starts the provider and waits until it has restored (or not) the saved session.
   void startProvider() {
@@ -88,21 +64,7 @@ class ProviderTest : public ::testing::Test {
     setTrustedFingerprint(prefs, addressKey(), fingerprint());
   }
 
-  std::string agentToken() {
-    ag::Request request;
-    request.method = "POST";
-    request.path = "/api/v1/auth/login";
-    request.body = R"({"username":"master","password":")" + std::string(ag::kDefaultAdminPassword) +
-                   R"(","remember":true})";
-    auto response = agent_->handle(request);
-    return nlohmann::json::parse(response.body).at("token").get<std::string>();
-  }
-
-  int requestsTo(const std::string& path) const {
-    return static_cast<int>(std::count_if(agentLog.begin(), agentLog.end(), [&](const auto& l) {
-      return l.find(" " + path + " ") != std::string::npos;
-    }));
-  }
+  std::string agentToken() { return agent.token(); }
 
   // The candidate with another rollback time-out.
   ConfigModel candidateWithTimeout(std::int64_t seconds) const {
@@ -111,13 +73,7 @@ class ProviderTest : public ::testing::Test {
         {.settings = share(base.settings->copyWith({.rollbackTimeoutSec = seconds}))});
   }
 
-  std::filesystem::path stateDir_;
-  ag::ManualClock agentClock;
-  std::unique_ptr<ag::Agent> agent_;
-  ag::CertificatePem certificate_;
-  std::unique_ptr<ag::Server> server_;
-  std::vector<std::string> agentLog;
-
+  testing::AgentThread agent;
   MemoryPreferences prefs;
   ManualTimerSource timers;
   std::unique_ptr<ConfigProvider> provider;
@@ -128,10 +84,10 @@ class ProviderTest : public ::testing::Test {
 // --- Start-up ---------------------------------------------------------------------------
 
 TEST_F(ProviderTest, NoSavedSessionEndsRestoringAtOnce) {
-  startProvider();
+  provider = std::make_unique<ConfigProvider>(prefs, timers);
+  EXPECT_FALSE(provider->isRestoringSession());  // nothing to ask the agent
   EXPECT_FALSE(provider->isLoggedIn());
   EXPECT_EQ(provider->api.baseUrl, "https://localhost:8443");
-  EXPECT_GE(notifications, 1);
 }
 
 TEST_F(ProviderTest, HttpAddressIsRewrittenAndNoSessionIsTried) {
@@ -247,7 +203,7 @@ TEST_F(ProviderTest, LogoutKeepsAddressAndRememberedUser) {
   EXPECT_EQ(prefs.getBool("firewall_remember"), true);
   EXPECT_EQ(ConfigProvider::loadRememberedUsername(prefs), "master");
   EXPECT_FALSE(prefs.getString("firewall_token"));
-  EXPECT_EQ(requestsTo("/api/v1/auth/logout"), 1);
+  EXPECT_EQ(agent.requestsTo("POST", "/api/v1/auth/logout"), 1);
 }
 
 TEST_F(ProviderTest, RoleTestIsExact) {
@@ -323,13 +279,13 @@ TEST_F(ProviderTest, CountdownShowsEverySecondAndExpiresWithoutAnAgentCall) {
   for (int s = 30; s >= 1; --s) expected.push_back(s);
   EXPECT_EQ(shown, expected);
 
-  const int readsBefore = requestsTo("/api/v1/config/running");
+  const int readsBefore = agent.requestsTo("GET", "/api/v1/config/running");
   timers.advance(std::chrono::seconds(1));
   EXPECT_EQ(provider->applyStatus(), ApplyStatus::idle);
   EXPECT_EQ(provider->rollbackSecondsLeft(), 0);
   EXPECT_FALSE(provider->hasPendingChanges());
-  ASSERT_TRUE(runUntil([&]() { return requestsTo("/api/v1/config/running") > readsBefore; }));
-  EXPECT_EQ(requestsTo("/api/v1/config/rollback"), 0);
+  ASSERT_TRUE(runUntil([&]() { return agent.requestsTo("GET", "/api/v1/config/running") > readsBefore; }));
+  EXPECT_EQ(agent.requestsTo("POST", "/api/v1/config/rollback"), 0);
   EXPECT_EQ(timers.pending(), 0u);
 }
 
@@ -338,7 +294,7 @@ TEST_F(ProviderTest, FailingConfirmKeepsTheCountdown) {
   ASSERT_TRUE(logIn(false));
   blockOn(provider->updateCandidate(candidateWithTimeout(30)));
   ASSERT_TRUE(blockOn(provider->applyChanges()));
-  agentClock.advance(std::chrono::seconds(31));  // the agent rolled back on its own
+  agent.advanceClock(std::chrono::seconds(31));  // the agent rolled back on its own
   EXPECT_FALSE(blockOn(provider->confirmChanges()));
   EXPECT_EQ(provider->errorMessage(), "Confirmation failed");
   EXPECT_EQ(provider->applyStatus(), ApplyStatus::unconfirmed);
