@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include "app/models/record_codec.h"
 #include "app/services/preferences.h"
 
 namespace velmora {
@@ -203,17 +204,110 @@ Task<std::optional<nlohmann::json>> ApiService::fetchJson(Request request) {
   }
 }
 
+Task<std::optional<nlohmann::json>> ApiService::fetchObject(Request request) {
+  return fetchRecord<nlohmann::json>(
+      std::move(request), [](const nlohmann::json& reply) -> std::optional<nlohmann::json> {
+        if (!reply.is_object()) return std::nullopt;
+        return reply;
+      });
+}
+
+Task<std::vector<nlohmann::json>> ApiService::fetchObjects(Request request) {
+  return fetchList<nlohmann::json>(
+      std::move(request), [](const nlohmann::json& element) -> std::optional<nlohmann::json> {
+        if (!element.is_object()) return std::nullopt;
+        return element;
+      });
+}
+
+Task<std::optional<TextMap>> ApiService::fetchTextMap(Request request,
+                                                      std::vector<std::string> required) {
+  return fetchRecord<TextMap>(
+      std::move(request),
+      [required = std::move(required)](const nlohmann::json& reply) -> std::optional<TextMap> {
+        if (!reply.is_object()) return std::nullopt;
+        for (const std::string& key : required) {
+          auto it = reply.find(key);
+          if (it == reply.end() || it->is_null()) return std::nullopt;
+        }
+        TextMap values;
+        for (const auto& [key, value] : reply.items())
+          values.emplace(key, records::plainText(value, "null"));
+        return values;
+      });
+}
+
 Task<bool> ApiService::postFlag(Request request) {
   Reply reply = co_await exchange(std::move(request));
   co_return reply.ok();
 }
 
+std::function<std::string(int)> ApiService::fixedText(std::string text) {
+  return [text = std::move(text)](int) { return text; };
+}
+
+bool ApiService::succeeded(const Reply& reply, const ActionTexts& texts) {
+  for (int status : texts.success) {
+    if (reply.status == status) return true;
+  }
+  return false;
+}
+
+std::optional<std::string> ApiService::failureText(const Reply& reply, const ActionTexts& texts) {
+  if (reply.status == 0) {
+    if (texts.errorIsDone) return std::nullopt;
+    return texts.errorPrefix + reply.error;
+  }
+  switch (texts.body) {
+    case ActionTexts::Body::verbatim:
+      if (!reply.body.empty()) return reply.body;
+      break;
+    case ActionTexts::Body::trimmed: {
+      std::string body = trimmed(reply.body);
+      if (!body.empty()) return body;
+      break;
+    }
+    case ActionTexts::Body::ignored:
+      break;
+  }
+  return texts.fallback(reply.status);
+}
+
 Task<std::optional<std::string>> ApiService::postAction(Request request, ActionTexts texts) {
   Reply reply = co_await exchange(std::move(request));
-  if (reply.ok()) co_return std::nullopt;
-  if (reply.status == 0) co_return texts.errorPrefix + reply.error;
-  if (!reply.body.empty()) co_return reply.body;
-  co_return texts.fallback(reply.status);
+  if (succeeded(reply, texts)) co_return std::nullopt;
+  co_return failureText(reply, texts);
+}
+
+Task<std::variant<nlohmann::json, std::string>> ApiService::postForJson(Request request,
+                                                                        ActionTexts texts) {
+  Reply reply = co_await exchange(std::move(request));
+  if (!succeeded(reply, texts)) {
+    // Operations read this way never count an error as done.
+    std::string failure = failureText(reply, texts).value_or(texts.errorPrefix + reply.error);
+    co_return std::variant<nlohmann::json, std::string>(std::in_place_index<1>, failure);
+  }
+  try {
+    co_return std::variant<nlohmann::json, std::string>(std::in_place_index<0>,
+                                                        nlohmann::json::parse(reply.body));
+  } catch (const std::exception&) {
+    co_return std::variant<nlohmann::json, std::string>(std::in_place_index<1>,
+                                                        texts.errorPrefix + kUnreadableReply);
+  }
+}
+
+Task<std::string> ApiService::runCommand(Request request, ActionTexts texts) {
+  const std::string unreadable = texts.errorPrefix + kUnreadableReply;
+  Task<std::variant<nlohmann::json, std::string>> running =
+      postForJson(std::move(request), std::move(texts));
+  std::variant<nlohmann::json, std::string> answer = co_await running;
+  if (auto* failure = std::get_if<std::string>(&answer)) co_return std::move(*failure);
+  const auto& reply = std::get<nlohmann::json>(answer);
+  if (!reply.is_object()) co_return unreadable;
+  auto output = reply.find("output");
+  if (output == reply.end() || output->is_null()) co_return std::string();
+  if (!output->is_string()) co_return unreadable;
+  co_return output->get<std::string>();
 }
 
 // --- Authentication -----------------------------------------------------------------

@@ -21,6 +21,7 @@
 // `token` when they build their request. Destroying the awaiting coroutine cancels the
 // request; its answer is dropped.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,9 @@
 
 #include "app/async.h"
 #include "app/models/config_model.h"
+#include "app/models/editor_models.h"
+#include "app/models/monitoring_models.h"
+#include "app/services/api_results.h"
 #include "app/services/http_client_factory_io.h"
 #include "app/services/tls_trust_io.h"
 #include "app/services/url_query.h"
@@ -86,6 +90,135 @@ class ApiService {
   Task<std::optional<std::string>> applyConfig();
   Task<bool> confirmConfig();
   Task<bool> rollbackConfig();
+
+  // --- Services and interfaces ---------------------------------------------------------
+  // The appliance's services with their state; empty on failure.
+  Task<std::vector<ServiceStatusModel>> getServicesStatus();
+  // Restarts one service by its id. None when done, else an error text.
+  Task<std::optional<std::string>> restartService(std::string id);
+  // The network cards the appliance sees, as the agent describes them; empty on failure.
+  Task<std::vector<nlohmann::json>> discoverInterfaces();
+  // Renews the DHCP lease of the interface with this id. None when done, else a text.
+  Task<std::optional<std::string>> renewDhcp(std::string id);
+
+  // --- Policies and objects ------------------------------------------------------------
+  // Packet and byte counters by rule key; empty on failure.
+  Task<HitCounts> getHitCounts();
+  // The rules the agent generates for traffic to the firewall itself; empty on failure.
+  Task<std::vector<ImplicitRuleModel>> getImplicitRules();
+  // Asks the agent to fetch an object's source list now; true when it accepted.
+  Task<bool> refreshObjectSource(std::string objectId);
+
+  // --- VPN and DNS -----------------------------------------------------------------------
+  // The OpenVPN CA certificate in PEM form; none when there is none yet, or on failure.
+  Task<std::optional<std::string>> getOpenVPNCACertPem();
+  // Issues an OpenVPN client certificate: "serial", "cert_pem", "ovpn_config" (every value
+  // as text); none on failure.
+  Task<std::optional<TextMap>> generateOpenVPNClient(std::string name);
+  // The running WireGuard server's information ("public_key"); none on failure.
+  Task<std::optional<nlohmann::json>> getWireGuardServerInfo();
+  // A fresh key pair for one peer: "public_key" and "private_key" (every value as text);
+  // none on failure or when either key is missing.
+  Task<std::optional<TextMap>> generateWireGuardPeerKeys();
+  // Asks the agent to fetch a DNS blocklist now; true when it accepted.
+  Task<bool> refreshDNSBlocklist(std::string blocklistId);
+  // The domains of one blocklist; empty on failure and for a null answer.
+  Task<std::vector<std::string>> getDNSBlocklistDomains(std::string id);
+
+  // --- DHCP ------------------------------------------------------------------------------
+  // The active leases; empty on failure.
+  Task<std::vector<DhcpLeaseModel>> getDhcpLeases();
+  // Releases the lease of this address. None when done, else an error text.
+  Task<std::optional<std::string>> deleteDhcpLease(std::string ip);
+
+  // --- IDS -------------------------------------------------------------------------------
+  // The engine's rule categories and silenced signatures; none on failure.
+  Task<std::optional<IdsRulesModel>> getIdsRules();
+  // Sends a rule change ({"silence_sid": 2001}, {"enable_category": "x"}...) as it is.
+  // None when the agent took it (200 or 202); else its trimmed answer, "HTTP <status>"
+  // for a blank one, or the error's own text.
+  Task<std::optional<std::string>> postIdsRuleChange(nlohmann::ordered_json change);
+
+  // --- Monitoring ------------------------------------------------------------------------
+  // The firewall log of a time window ("5m", "15m", "1h", "6h", "24h", "7d"); no entries
+  // and not truncated on failure.
+  Task<FirewallLogResult> getFirewallLog(std::string window);
+  // IDS alerts from "live" or "history", at most `limit`; `severity` "" for all, "1".."3",
+  // or "blocking". Empty on failure.
+  Task<std::vector<SecurityEventModel>> getSecurityEvents(std::int64_t limit, std::string severity,
+                                                          std::string source);
+  // One network-health snapshot; unsupported (404) when this agent does not offer it.
+  Task<NetworkHealthResult> getNetworkHealth();
+  // Byte counters per kernel network device; empty on failure.
+  Task<std::vector<nlohmann::json>> fetchBandwidthStats();
+  // Traffic per device for a resolution ("1m", "5m", "1h", "1d") with `spark` sparkline
+  // samples; `live` asks for current rates only. None on failure.
+  Task<std::optional<DashboardDataModel>> getDashboardDevices(std::string resolution,
+                                                              std::int64_t spark,
+                                                              bool live = false);
+  // Traffic by category, device and domain (the 20 busiest) for a resolution; none on
+  // failure.
+  Task<std::optional<TrafficTypesModel>> getTrafficTypes(std::string resolution);
+
+  // --- Diagnostics tools (each gives the tool's output text, or a failure text) ----------
+  Task<std::string> ping(std::string host);
+  Task<std::string> traceroute(std::string host);
+  // A DNS lookup of `host` for a record `type` ("A", "MX"...), at `server` ("" for the
+  // appliance's own resolver).
+  Task<std::string> dig(std::string host, std::string server, std::string type);
+  Task<std::string> nmap(std::string host, NmapOptions options);
+  // A packet capture on `interface` for at most `durationSec` seconds and `packetCount`
+  // packets, with an optional capture filter.
+  Task<std::string> tcpdumpCapture(std::string interface, std::int64_t durationSec,
+                                   std::string filter, std::int64_t packetCount);
+  Task<std::string> arpTable();
+
+  // --- Administration: updates and retained versions --------------------------------------
+  // The agent's version, asked without any headers; none on failure.
+  Task<std::optional<std::string>> getAgentVersion();
+  // The agent's update check ("agent", "webui", "update_available"); none on failure.
+  Task<std::optional<nlohmann::json>> updateCheck();
+  // Downloads and verifies the update bundle. None when downloaded and verified.
+  Task<std::optional<std::string>> updateDownload();
+  // Installs the downloaded update; a lost connection counts as done (the agent restarts).
+  Task<std::optional<std::string>> updateApply();
+  // The retained agent versions ("versions", "current"); none on failure.
+  Task<std::optional<nlohmann::json>> listRetainedVersions();
+  // Goes back to a retained version; a lost connection counts as done.
+  Task<std::optional<std::string>> rollbackToVersion(std::string version);
+
+  // --- Administration: backup, history and factory reset ----------------------------------
+  // A backup encrypted with the passphrase, as Base64 text; or an error text.
+  Task<BackupResult> createBackup(std::string passphrase);
+  // Restores a backup; a lost connection counts as done (the appliance restarts).
+  Task<std::optional<std::string>> restoreBackup(std::string backupB64, std::string passphrase);
+  // The configuration history ("history", "current_revision"); none on failure.
+  Task<std::optional<nlohmann::json>> listConfigHistory();
+  // Loads an earlier configuration by its history id. None when done, else a text.
+  Task<std::optional<std::string>> restoreConfigFromHistory(std::string id);
+  // Resets the appliance to its factory state; a lost connection counts as done.
+  Task<std::optional<std::string>> factoryReset(std::string password);
+
+  // --- Administration: users and passwords --------------------------------------------------
+  // The agent's users ("id", "username", "role"); empty on failure.
+  Task<std::vector<nlohmann::json>> getUsers();
+  Task<std::optional<std::string>> createUser(std::string username, std::string password,
+                                              std::string role);
+  Task<std::optional<std::string>> deleteUser(std::string id);
+  Task<std::optional<std::string>> resetUserPassword(std::string id, std::string newPassword);
+  // Changes the logged-in user's own password.
+  Task<std::optional<std::string>> changePassword(std::string currentPassword,
+                                                  std::string newPassword);
+
+  // --- Administration: system settings and notifications ------------------------------------
+  // The time zones offered and the one in use; empty and "" on failure.
+  Task<TimezonesResult> getTimezones();
+  // The e-mail notification settings; none on failure.
+  Task<std::optional<nlohmann::json>> getNotifications();
+  // Stores the notification settings, sent as they are (keys in their order).
+  Task<std::optional<std::string>> saveNotifications(nlohmann::ordered_json settings);
+  // Sends a test mail with these settings.
+  Task<std::optional<std::string>> testNotifications(nlohmann::ordered_json settings);
 
   // --- Certificate trust -------------------------------------------------------------
   // Reads the agent's certificate at `baseUrl` and compares it with the stored pin
@@ -151,13 +284,29 @@ class ApiService {
     bool ok() const { return status == 200; }
   };
 
-  // The texts of an action that reports an error text.
+  // The texts of an action that reports an error text, or of a command with output.
   struct ActionTexts {
+    // What the agent's body is worth after a failure status.
+    enum class Body {
+      verbatim,  // the body when it is not empty, else the fallback
+      trimmed,   // the body without blanks at either end, else (blank) the fallback
+      ignored,   // always the fallback
+    };
     // For a failure status with an empty body.
     std::function<std::string(int status)> fallback;
     // Put before an error's text.
     std::string errorPrefix = "Fel: ";
+    Body body = Body::verbatim;
+    // An error before any answer counts as done: the agent restarts and drops the
+    // connection on its way down.
+    bool errorIsDone = false;
+    // The statuses that mean done.
+    std::vector<int> success = {200};
   };
+  // A fallback that does not depend on the status.
+  static std::function<std::string(int)> fixedText(std::string text);
+  // Said of a status-200 reply that cannot be read.
+  static constexpr const char* kUnreadableReply = "oläsbart svar från brandväggen";
 
   // Sends one request; never throws.
   Task<Reply> exchange(Request request);
@@ -174,10 +323,34 @@ class ApiService {
   template <class T>
   Task<std::vector<T>> fetchList(Request request,
                                  std::function<std::optional<T>(const nlohmann::json&)> read);
+  // The reply read by `read` after status 200 (which may throw), else `failure`.
+  template <class T>
+  Task<T> fetchOr(Request request, std::function<std::optional<T>(const nlohmann::json&)> read,
+                  T failure);
+  // A reply that must be a JSON object, returned unchanged; else none.
+  Task<std::optional<nlohmann::json>> fetchObject(Request request);
+  // A reply that must be a JSON array of JSON objects, returned unchanged; else empty.
+  Task<std::vector<nlohmann::json>> fetchObjects(Request request);
+  // A reply that must be a JSON object, every value taken as text (null as "null"); none
+  // when it is not, or when one of the `required` keys is missing or null.
+  Task<std::optional<TextMap>> fetchTextMap(Request request,
+                                            std::vector<std::string> required = {});
+  // A reply that must be a JSON array, each element read as the record M.
+  template <class M>
+  Task<std::vector<M>> fetchRecords(Request request);
   // Yes/no action: true on status 200.
   Task<bool> postFlag(Request request);
-  // Action with error text: none on status 200, else the body or the fallback.
+  // Action with error text: none when done, else the failure text (failureText).
   Task<std::optional<std::string>> postAction(Request request, ActionTexts texts);
+  // Command with output: the reply's text member "output" ("" when missing) after status
+  // 200, else the failure text.
+  Task<std::string> runCommand(Request request, ActionTexts texts);
+  // An action whose reply is read after success: the decoded JSON, or the failure text
+  // (a reply that is not JSON is an error: the prefix and kUnreadableReply).
+  Task<std::variant<nlohmann::json, std::string>> postForJson(Request request, ActionTexts texts);
+  // The failure text of a reply that is not a success: none when an error counts as done.
+  static std::optional<std::string> failureText(const Reply& reply, const ActionTexts& texts);
+  static bool succeeded(const Reply& reply, const ActionTexts& texts);
 
   HttpClient& client();
   Task<std::optional<ConfigModel>> fetchConfig(std::string path);
@@ -198,6 +371,22 @@ Task<std::optional<T>> ApiService::fetchRecord(
   } catch (const std::exception&) {
     co_return std::nullopt;
   }
+}
+
+template <class T>
+Task<T> ApiService::fetchOr(Request request,
+                            std::function<std::optional<T>(const nlohmann::json&)> read,
+                            T failure) {
+  Task<std::optional<T>> fetching = fetchRecord<T>(std::move(request), std::move(read));
+  std::optional<T> value = co_await fetching;
+  if (!value) co_return failure;
+  co_return std::move(*value);
+}
+
+template <class M>
+Task<std::vector<M>> ApiService::fetchRecords(Request request) {
+  return fetchList<M>(std::move(request),
+                      [](const nlohmann::json& element) { return M::fromJson(element); });
 }
 
 template <class T>
