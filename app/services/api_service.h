@@ -14,8 +14,13 @@
 //  - the reply is decoded as JSON and read into the expected shape; another shape fails;
 //  - errors never escape: every operation returns its failure result instead —
 //    none for a reader of one object, an empty list for a reader of a list, false for a
-//    yes/no action, and an error text for an action that reports one (none = done);
+//    yes/no action, an error text for an action that reports one (none = done), and a
+//    fixed or error text in place of a command's output;
 //  - no time limit of its own, except logout (5 seconds).
+//
+// The operations are grouped by family: authentication, status and configuration here
+// (api_service.cpp), the editors' calls in api_config_ops.cpp, monitoring in
+// api_monitoring.cpp, diagnostics tools in api_tools.cpp, administration in api_admin.cpp.
 //
 // Operations are coroutines (Task): they start when awaited and read `baseUrl` and
 // `token` when they build their request. Destroying the awaiting coroutine cancels the
@@ -161,16 +166,20 @@ class ApiService {
   Task<std::optional<TrafficTypesModel>> getTrafficTypes(std::string resolution);
 
   // --- Diagnostics tools (each gives the tool's output text, or a failure text) ----------
+  // Pings a host from the appliance; "Ingen kontakt" for any failure status.
   Task<std::string> ping(std::string host);
+  // Traces the route to a host; "Ingen kontakt" for any failure status.
   Task<std::string> traceroute(std::string host);
   // A DNS lookup of `host` for a record `type` ("A", "MX"...), at `server` ("" for the
   // appliance's own resolver).
   Task<std::string> dig(std::string host, std::string server, std::string type);
+  // A port scan of `host` with the chosen switches.
   Task<std::string> nmap(std::string host, NmapOptions options);
   // A packet capture on `interface` for at most `durationSec` seconds and `packetCount`
   // packets, with an optional capture filter.
   Task<std::string> tcpdumpCapture(std::string interface, std::int64_t durationSec,
                                    std::string filter, std::int64_t packetCount);
+  // The appliance's ARP (neighbour) table.
   Task<std::string> arpTable();
 
   // --- Administration: updates and retained versions --------------------------------------
@@ -202,9 +211,12 @@ class ApiService {
   // --- Administration: users and passwords --------------------------------------------------
   // The agent's users ("id", "username", "role"); empty on failure.
   Task<std::vector<nlohmann::json>> getUsers();
+  // Creates a user with a role ("admin" or another). None when done, else a text.
   Task<std::optional<std::string>> createUser(std::string username, std::string password,
                                               std::string role);
+  // Deletes the user with this id.
   Task<std::optional<std::string>> deleteUser(std::string id);
+  // Gives the user with this id a new password.
   Task<std::optional<std::string>> resetUserPassword(std::string id, std::string newPassword);
   // Changes the logged-in user's own password.
   Task<std::optional<std::string>> changePassword(std::string currentPassword,
