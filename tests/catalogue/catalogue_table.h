@@ -65,6 +65,14 @@ json render(const T& value) {
     return {{"available", render(value.available)}, {"current", value.current}};
   } else if constexpr (std::is_same_v<T, BackupResult>) {
     return {{"backup", render(value.backup)}, {"error", render(value.error)}};
+  } else if constexpr (std::is_same_v<T, FirewallLogModel>) {
+    return {{"timestamp", value.timestamp}, {"action", value.action},
+            {"chain", value.chain},         {"policy_name", value.policyName},
+            {"in_iface", value.inIface},    {"out_iface", value.outIface},
+            {"src_mac", value.srcMac},      {"dst_mac", value.dstMac},
+            {"src_ip", value.srcIp},        {"dst_ip", value.dstIp},
+            {"protocol", value.protocol},   {"src_port", value.srcPort},
+            {"dst_port", value.dstPort}};
   } else if constexpr (requires { value.toJson(); }) {
     return json::parse(value.toJson().dump());
   } else {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "app/models/editor_models.h"
-#include "app/models/firewall_log_model.h"
 #include "app/models/monitoring_models.h"
 #include "tests/catalogue/catalogue_table.h"
 
@@ -66,22 +65,6 @@ TEST(AgentRecords, MissingAndNullKeysTakeTheirDefaults) {
         {"to", "SELF"},
         {"logged", false},
         {"reason", ""}}},
-      {"firewall log entry",
-       readerOf<FirewallLogModel>(),
-       {{"src_ip", "10.0.0.5"}},
-       {{"timestamp", ""},
-        {"action", "deny"},
-        {"chain", ""},
-        {"policy_name", ""},
-        {"in_iface", ""},
-        {"out_iface", ""},
-        {"src_mac", ""},
-        {"dst_mac", ""},
-        {"src_ip", "10.0.0.5"},
-        {"dst_ip", ""},
-        {"protocol", ""},
-        {"src_port", 0},
-        {"dst_port", 0}}},
       {"lease",
        readerOf<DhcpLeaseModel>(),
        {{"ip", "192.168.1.9"}, {"hostname", nullptr}},
@@ -151,7 +134,7 @@ TEST(AgentRecords, AValueOfAnotherTypeAnywhereMakesTheRecordUnreadable) {
        nullptr},
       {"a flag sent as a number", readerOf<ServiceStatusModel>(), {{"configured", 1}}, nullptr},
       {"a text that is not a text", readerOf<ImplicitRuleModel>(), {{"chain", {"input"}}}, nullptr},
-      {"not an object", readerOf<FirewallLogModel>(), json::array(), nullptr},
+      {"not an object", readerOf<DhcpLeaseModel>(), json::array(), nullptr},
       {"deep in a sparkline",
        readerOf<DashboardDataModel>(),
        {{"devices", {{{"sparkline", {{{"rx", 1}}, {{"tx", "2"}}}}}}}},
@@ -199,14 +182,6 @@ TEST(AgentRecords, WhatTheViewsDeriveFromThem) {
     IdsRulesModel rules;
     rules.updateStatus = status;
     EXPECT_EQ(rules.isUpdating(), updating) << status;
-  }
-
-  const std::pair<const char*, bool> actions[] = {
-      {"accept", true}, {"ACCEPT", false}, {"drop", false}, {"deny", false}};
-  for (const auto& [action, accepted] : actions) {
-    FirewallLogModel entry;
-    entry.action = action;
-    EXPECT_EQ(entry.accepted(), accepted) << action;
   }
 }
 
