@@ -1,0 +1,258 @@
+#include "app/screens/dashboard_screen.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <glibmm/markup.h>
+
+#include "app/localization.h"
+#include "app/providers/config_provider.h"
+#include "app/traffic_format.h"
+#include "app/widgets/icons.h"
+
+namespace velmora {
+
+namespace {
+
+Glib::ustring text(std::string_view key) {
+  return Glib::ustring(std::string(tr(key)));
+}
+
+Task<std::vector<nlohmann::json>> noAnswer() {
+  co_return std::vector<nlohmann::json>{};
+}
+
+bool containsVlan(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name.find("vlan") != std::string::npos;
+}
+
+Gtk::Label* makeLabel(const char* styleClass = nullptr) {
+  auto* label = Gtk::make_managed<Gtk::Label>();
+  label->set_xalign(0);
+  label->set_ellipsize(Pango::ELLIPSIZE_END);
+  if (styleClass) label->get_style_context()->add_class(styleClass);
+  return label;
+}
+
+constexpr const char* kNoData = "—";
+
+}  // namespace
+
+DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
+                                 BandwidthSource source)
+    : provider_(provider),
+      source_(source ? std::move(source) : BandwidthSource(noAnswer)),
+      content_(Gtk::ORIENTATION_VERTICAL, 14),
+      rebootBanner_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      heading_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      binding_(provider, [this] { rebuild(); }),
+      bandwidthPoller_(scope_, timers),
+      statusPoller_(scope_, timers) {
+  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  content_.property_margin() = 16;
+  add(content_);
+
+  // Reboot banner.
+  rebootBanner_.get_style_context()->add_class("notice");
+  rebootBanner_.get_style_context()->add_class("warning");
+  rebootBanner_.property_margin() = 0;
+  rebootBanner_.pack_start(*iconLabel(Icon::restore, 28), Gtk::PACK_SHRINK);
+  auto* bannerTexts = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+  rebootTitle_.set_xalign(0);
+  rebootTitle_.get_style_context()->add_class("heading");
+  rebootText_.set_xalign(0);
+  rebootText_.set_line_wrap(true);
+  bannerTexts->pack_start(rebootTitle_, Gtk::PACK_SHRINK);
+  bannerTexts->pack_start(rebootText_, Gtk::PACK_SHRINK);
+  rebootBanner_.pack_start(*bannerTexts, Gtk::PACK_EXPAND_WIDGET);
+  rebootBanner_.set_no_show_all(true);
+  content_.pack_start(rebootBanner_, Gtk::PACK_SHRINK);
+
+  // System cards: one row from 500 pixels, else two per line.
+  systemCards_.set_selection_mode(Gtk::SELECTION_NONE);
+  systemCards_.set_homogeneous(true);
+  systemCards_.set_min_children_per_line(2);
+  systemCards_.set_max_children_per_line(5);
+  systemCards_.set_column_spacing(10);
+  systemCards_.set_row_spacing(10);
+  const Icon icons[5] = {Icon::dns, Icon::schedule, Icon::tune, Icon::monitorHeart,
+                         Icon::folderOpen};
+  for (int i = 0; i < 5; ++i) {
+    SystemCard& card = cards_[i];
+    card.box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
+    card.box->get_style_context()->add_class("card");
+    card.box->set_size_request(90, -1);
+    card.icon = iconLabel(icons[i], 22);
+    card.icon->set_halign(Gtk::ALIGN_START);
+    card.title = makeLabel("muted");
+    card.value = makeLabel("heading");
+    card.sub = makeLabel();
+    for (Gtk::Widget* w :
+         {static_cast<Gtk::Widget*>(card.icon), static_cast<Gtk::Widget*>(card.title),
+          static_cast<Gtk::Widget*>(card.value), static_cast<Gtk::Widget*>(card.sub)}) {
+      card.box->pack_start(*w, Gtk::PACK_SHRINK);
+    }
+    systemCards_.add(*card.box);
+  }
+  content_.pack_start(systemCards_, Gtk::PACK_SHRINK);
+
+  // Heading and legend.
+  headingText_.set_xalign(0);
+  headingText_.set_line_wrap(true);
+  headingText_.get_style_context()->add_class("heading");
+  heading_.pack_start(headingText_, Gtk::PACK_EXPAND_WIDGET);
+  heading_.pack_start(legendIn_, Gtk::PACK_SHRINK);
+  heading_.pack_start(legendOut_, Gtk::PACK_SHRINK);
+  content_.pack_start(heading_, Gtk::PACK_SHRINK);
+
+  content_.pack_start(waiting_, Gtk::PACK_SHRINK);
+  interfaceGrid_.set_column_spacing(10);
+  interfaceGrid_.set_row_spacing(10);
+  interfaceGrid_.set_column_homogeneous(true);
+  content_.pack_start(interfaceGrid_, Gtk::PACK_SHRINK);
+  show_all();
+  waiting_.start();
+
+  rebuild();
+  bandwidthPoller_.start(kBandwidthPeriod, [this] { return pollBandwidth(); });
+  statusPoller_.start(kStatusPeriod, [this] { return provider_.refreshSystemStatus(); });
+}
+
+DashboardScreen::~DashboardScreen() = default;
+
+Task<void> DashboardScreen::pollBandwidth() {
+  Task<std::vector<nlohmann::json>> request = source_();
+  std::vector<nlohmann::json> answer = co_await request;
+  // Only reached while the view is open: closing it destroys this coroutine.
+  histories_.applyPoll(monitoredInterfaces(provider_.workingConfig()), answer);
+  updateInterfaceCards();
+}
+
+void DashboardScreen::rebuild() {
+  const Palette& colors = AppColors::current();
+  const auto& status = provider_.systemStatus();
+
+  const bool reboot = rebootRequired(status);
+  rebootBanner_.set_visible(reboot);
+  if (reboot) {
+    rebootBanner_.show_all();
+    rebootTitle_.set_markup(
+        coloredMarkup(std::string(tr("dashboard.reboot_required_title")), colors.warn, true));
+    const auto packages = rebootPackages(status);
+    std::string joined;
+    for (const auto& name : packages)
+      joined += (joined.empty() ? "" : ", ") + name;
+    rebootText_.set_text(packages.empty()
+                             ? std::string(tr("dashboard.reboot_required_sub"))
+                             : trp("dashboard.reboot_required_pkgs", {{"pkgs", joined}}));
+  }
+
+  auto present = [&](const char* a, const char* b) {
+    return status && status->is_object() && status->contains(a) && status->contains(b);
+  };
+  const std::string ram =
+      present("memory_total_gb", "memory_free_pct")
+          ? trp("dashboard.ram_ledigt", {{"gb", statusText(status, "memory_total_gb")},
+                                         {"pct", statusText(status, "memory_free_pct")}})
+          : kNoData;
+  const std::string disk =
+      present("disk_total_gb", "disk_free_gb")
+          ? trp("dashboard.disk_ledigt", {{"gb", statusText(status, "disk_total_gb")},
+                                          {"free", statusText(status, "disk_free_gb")}})
+          : kNoData;
+  const struct {
+    const char* title;
+    std::string value;
+    std::string sub;
+    Color color;
+  } content[5] = {
+      {"dashboard.system", statusText(status, "hostname"),
+       trp("dashboard.ver", {{"v", statusText(status, "version")}}), colors.accent},
+      {"dashboard.uptime", statusText(status, "uptime"),
+       std::string(tr("dashboard.driftstatus_aktiv")), colors.ok},
+      {"dashboard.cpu", statusPercent(status, "cpu"),
+       trp("dashboard.karnor", {{"n", statusText(status, "cpu_cores")}}), colors.warn},
+      {"dashboard.minne", statusPercent(status, "memory"), ram, colors.info},
+      {"dashboard.disk", statusPercent(status, "disk"), disk,
+       diskColor(statusNumber(status, "disk"), colors)},
+  };
+  for (int i = 0; i < 5; ++i) {
+    cards_[i].title->set_text(text(content[i].title));
+    cards_[i].value->set_text(content[i].value);
+    cards_[i].sub->set_markup(coloredMarkup(content[i].sub, content[i].color));
+    cards_[i].icon->set_markup(coloredMarkup(cards_[i].icon->get_text(), content[i].color));
+  }
+
+  headingText_.set_text(text("dashboard.realtid_trafik_bandbredd_per_interface_vlan"));
+  legendIn_.set_markup(coloredMarkup("● ", colors.ok) +
+                       Glib::Markup::escape_text(text("dashboard.in_rx")));
+  legendOut_.set_markup(coloredMarkup("● ", colors.warn) +
+                        Glib::Markup::escape_text(text("dashboard.ut_tx")));
+  updateInterfaceCards();
+}
+
+DashboardScreen::InterfaceCard& DashboardScreen::cardFor(const std::string& key) {
+  auto it = interfaceCards_.find(key);
+  if (it != interfaceCards_.end()) return it->second;
+  InterfaceCard card;
+  card.box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+  card.box->get_style_context()->add_class("card");
+  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  const InterfaceMetricHistory& history = histories_.at(key);
+  card.icon = iconLabel(containsVlan(history.device) ? Icon::altRoute : Icon::router, 20);
+  card.label = makeLabel("heading");
+  card.in = makeLabel();
+  card.out = makeLabel();
+  top->pack_start(*card.icon, Gtk::PACK_SHRINK);
+  top->pack_start(*card.label, Gtk::PACK_EXPAND_WIDGET);
+  top->pack_start(*card.in, Gtk::PACK_SHRINK);
+  top->pack_start(*card.out, Gtk::PACK_SHRINK);
+  card.box->pack_start(*top, Gtk::PACK_SHRINK);
+  card.graph = Gtk::make_managed<BandwidthGraph>();
+  card.graph->set_size_request(200, 110);
+  card.box->pack_start(*card.graph, Gtk::PACK_EXPAND_WIDGET);
+  const int position = static_cast<int>(interfaceCards_.size());
+  interfaceGrid_.attach(*card.box, position % 2, position / 2);
+  card.box->show_all();
+  return interfaceCards_.emplace(key, card).first->second;
+}
+
+void DashboardScreen::updateInterfaceCards() {
+  const bool waiting = histories_.empty();
+  waiting_.set_visible(waiting);
+  interfaceGrid_.set_visible(!waiting);
+  const Palette& colors = AppColors::current();
+  for (const std::string& key : histories_.keys()) {
+    const InterfaceMetricHistory& history = histories_.at(key);
+    InterfaceCard& card = cardFor(key);
+    card.icon->set_markup(coloredMarkup(card.icon->get_text(),
+                                        containsVlan(history.device) ? colors.info : colors.ok));
+    card.label->set_text(history.label);
+    const auto [in, out] = badgeTexts(key);
+    card.in->set_markup(coloredMarkup(in, colors.ok, true));
+    card.out->set_markup(coloredMarkup(out, colors.warn, true));
+    auto style = card.box->get_style_context();
+    if (history.hasData) {
+      style->remove_class("no-data");
+      card.box->set_opacity(1.0);
+    } else {
+      style->add_class("no-data");
+      card.box->set_opacity(0.6);
+    }
+    card.graph->setHistory(history.rxHistory, history.txHistory);
+  }
+}
+
+std::pair<Glib::ustring, Glib::ustring> DashboardScreen::badgeTexts(const std::string& key) const {
+  const InterfaceMetricHistory* history = histories_.find(key);
+  if (!history || !history->hasData) return {"IN: —", "UT: —"};
+  return {"IN: " + formatSpeed(history->rxRate), "UT: " + formatSpeed(history->txRate)};
+}
+
+std::pair<Glib::ustring, Glib::ustring> DashboardScreen::systemCardTexts(int card) const {
+  return {cards_[card].value->get_text(), cards_[card].sub->get_text()};
+}
+
+}  // namespace velmora

@@ -1,0 +1,95 @@
+#pragma once
+// The dashboard: five system cards, a reboot banner while the appliance needs one, and a
+// live bandwidth graph per interface, sampled once a second. The system status is the
+// provider's (refreshed every 3 seconds); the rate histories are the view's own and end
+// with it. Both polls run in the view's scope, so closing the view stops them and drops
+// an answer still on its way.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtkmm/box.h>
+#include <gtkmm/flowbox.h>
+#include <gtkmm/grid.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/spinner.h>
+#include <nlohmann/json.hpp>
+
+#include "app/async.h"
+#include "app/dashboard_metrics.h"
+#include "app/widgets/traffic_charts.h"
+#include "app/widgets/view_helpers.h"
+
+namespace velmora {
+
+class ConfigProvider;
+
+// Where the bandwidth counters come from: one answer per call, an empty list on any
+// failure (the agent client's bandwidth operation).
+using BandwidthSource = std::function<Task<std::vector<nlohmann::json>>()>;
+
+class DashboardScreen : public Gtk::ScrolledWindow {
+ public:
+  static constexpr Millis kBandwidthPeriod{1000};
+  static constexpr Millis kStatusPeriod{3000};
+
+  // Without a source every poll answers nothing (the cards then show no data).
+  DashboardScreen(ConfigProvider& provider, TimerSource& timers, BandwidthSource source = {});
+  ~DashboardScreen() override;
+
+  const BandwidthHistories& histories() const { return histories_; }
+  // The texts of an interface card's badges ("IN: 0.5 KB/s", "UT: —").
+  std::pair<Glib::ustring, Glib::ustring> badgeTexts(const std::string& key) const;
+  // The value and sub-line of a system card (0 System ... 4 Disk).
+  std::pair<Glib::ustring, Glib::ustring> systemCardTexts(int card) const;
+  bool rebootBannerShown() const { return rebootBanner_.get_visible(); }
+
+ private:
+  struct SystemCard {
+    Gtk::Box* box = nullptr;
+    Gtk::Label* icon = nullptr;
+    Gtk::Label* title = nullptr;
+    Gtk::Label* value = nullptr;
+    Gtk::Label* sub = nullptr;
+  };
+  struct InterfaceCard {
+    Gtk::Box* box = nullptr;
+    Gtk::Label* icon = nullptr;
+    Gtk::Label* label = nullptr;
+    Gtk::Label* in = nullptr;
+    Gtk::Label* out = nullptr;
+    BandwidthGraph* graph = nullptr;
+  };
+
+  Task<void> pollBandwidth();
+  void rebuild();
+  void updateInterfaceCards();
+  InterfaceCard& cardFor(const std::string& key);
+
+  ConfigProvider& provider_;
+  BandwidthSource source_;
+  BandwidthHistories histories_;
+  Gtk::Box content_;
+  Gtk::Box rebootBanner_;
+  Gtk::Label rebootTitle_;
+  Gtk::Label rebootText_;
+  Gtk::FlowBox systemCards_;
+  SystemCard cards_[5];
+  Gtk::Box heading_;
+  Gtk::Label headingText_;
+  Gtk::Label legendIn_;
+  Gtk::Label legendOut_;
+  Gtk::Spinner waiting_;
+  Gtk::Grid interfaceGrid_;
+  std::map<std::string, InterfaceCard> interfaceCards_;
+  ViewBinding binding_;
+  Scope scope_;  // the polls run here; it must die before what they touch
+  Poller bandwidthPoller_;
+  Poller statusPoller_;
+};
+
+}  // namespace velmora
