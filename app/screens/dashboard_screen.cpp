@@ -18,10 +18,6 @@ Glib::ustring text(std::string_view key) {
   return Glib::ustring(std::string(tr(key)));
 }
 
-Task<std::vector<nlohmann::json>> noAnswer() {
-  co_return std::vector<nlohmann::json>{};
-}
-
 bool containsVlan(std::string name) {
   std::transform(name.begin(), name.end(), name.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -43,7 +39,8 @@ constexpr const char* kNoData = "—";
 DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
                                  BandwidthSource source)
     : provider_(provider),
-      source_(source ? std::move(source) : BandwidthSource(noAnswer)),
+      source_(source ? std::move(source)
+                     : BandwidthSource([&provider] { return provider.api.fetchBandwidthStats(); })),
       content_(Gtk::ORIENTATION_VERTICAL, 14),
       rebootBanner_(Gtk::ORIENTATION_HORIZONTAL, 12),
       heading_(Gtk::ORIENTATION_HORIZONTAL, 12),

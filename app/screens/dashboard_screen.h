@@ -37,7 +37,7 @@ class DashboardScreen : public Gtk::ScrolledWindow {
   static constexpr Millis kBandwidthPeriod{1000};
   static constexpr Millis kStatusPeriod{3000};
 
-  // Without a source every poll answers nothing (the cards then show no data).
+  // Without a source the agent client's fetchBandwidthStats() answers the polls.
   DashboardScreen(ConfigProvider& provider, TimerSource& timers, BandwidthSource source = {});
   ~DashboardScreen() override;
 
