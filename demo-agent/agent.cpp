@@ -1,10 +1,22 @@
 #include "agent.h"
 
 #include <iostream>
+#include <random>
 
 #include "auth.h"
 #include "backup.h"
 #include "config_store.h"
+#include "devices.h"
+#include "dhcp_leases.h"
+#include "faults.h"
+#include "feeds.h"
+#include "firewall_log.h"
+#include "ids.h"
+#include "monitoring.h"
+#include "services.h"
+#include "simulation.h"
+#include "tools.h"
+#include "vpn.h"
 #include "notifications.h"
 #include "seed_config.h"
 #include "state_files.h"
@@ -36,6 +48,18 @@ Agent::Agent(AgentOptions options, Clock& clock) : options_(std::move(options)),
   system_ = std::make_unique<SystemInfo>(*this);
   notifications_ = std::make_unique<NotificationSettings>(*files_);
   backup_ = std::make_unique<BackupService>(*this);
+  std::uint64_t seed = options_.seed ? *options_.seed : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+  sim_ = std::make_unique<Simulation>(*this, seed);
+  faults_ = std::make_unique<FaultInjector>(clock_);
+  monitoring_ = std::make_unique<Monitoring>(*sim_);
+  services_ = std::make_unique<ServiceManager>(*this);
+  firewallLog_ = std::make_unique<FirewallLog>(*sim_);
+  ids_ = std::make_unique<IdsEngine>(*this, *sim_);
+  devices_ = std::make_unique<DeviceStats>(*sim_, *firewallLog_, *ids_);
+  leases_ = std::make_unique<DhcpLeases>(*sim_);
+  tools_ = std::make_unique<DiagnosticTools>(*this, *sim_);
+  vpn_ = std::make_unique<VpnService>(*this);
+  feeds_ = std::make_unique<Feeds>(*this, *sim_);
 
   router_ = std::make_unique<Router>(
       [this](const std::string& token) { return auth_->authenticate(token); });
@@ -44,11 +68,31 @@ Agent::Agent(AgentOptions options, Clock& clock) : options_(std::move(options)),
   system_->registerRoutes(*router_);
   notifications_->registerRoutes(*router_);
   backup_->registerRoutes(*router_);
+  monitoring_->registerRoutes(*router_);
+  services_->registerRoutes(*router_);
+  firewallLog_->registerRoutes(*router_);
+  ids_->registerRoutes(*router_);
+  devices_->registerRoutes(*router_);
+  leases_->registerRoutes(*router_);
+  tools_->registerRoutes(*router_);
+  vpn_->registerRoutes(*router_);
+  feeds_->registerRoutes(*router_);
 }
 
 Agent::~Agent() = default;
 
 void Agent::dispatch(Request request, Reply reply) {
+  if (request.path == kFaultPath) {
+    faults_->administer(request, reply);
+    return;
+  }
+  if (faults_->intercept(request, reply, [this](Request r, Reply next) { dispatchNow(std::move(r), std::move(next)); })) {
+    return;
+  }
+  dispatchNow(std::move(request), std::move(reply));
+}
+
+void Agent::dispatchNow(Request request, Reply reply) {
   if (restarting()) {
     reply(Response::text(503, "The agent is restarting."));
     return;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "clock.h"
@@ -21,6 +22,17 @@ namespace velmora::agent {
 class AuthService;
 class BackupService;
 class ConfigStore;
+class DeviceStats;
+class DhcpLeases;
+class DiagnosticTools;
+class FaultInjector;
+class Feeds;
+class FirewallLog;
+class IdsEngine;
+class Monitoring;
+class ServiceManager;
+class Simulation;
+class VpnService;
 class NotificationSettings;
 class StateFiles;
 class SystemInfo;
@@ -47,6 +59,8 @@ struct AgentOptions {
   // How long a simulated restart (upgrade, restore, factory reset) refuses requests.
   Millis restartTime{8000};
   LogSink log = logToStderr;
+  // Seed of the simulated network and its traffic; none picks a random one.
+  std::optional<std::uint64_t> seed;
 };
 
 class Agent {
@@ -58,7 +72,8 @@ class Agent {
   Agent(const Agent&) = delete;
   Agent& operator=(const Agent&) = delete;
 
-  // Answers a request through `reply`, exactly once.
+  // Answers a request through `reply`, exactly once. The fault-injection path ("/_faults",
+  // faults.h) and the faults in force come first.
   void dispatch(Request request, Reply reply);
   // For routes that answer at once: the answer, or 500 when the route is asynchronous.
   Response handle(Request request);
@@ -72,6 +87,12 @@ class Agent {
   SystemInfo& system() { return *system_; }
   NotificationSettings& notifications() { return *notifications_; }
   const ApplianceKeys& keys() const { return *keys_; }
+  Simulation& simulation() { return *sim_; }
+  FaultInjector& faults() { return *faults_; }
+  ServiceManager& services() { return *services_; }
+  FirewallLog& firewallLog() { return *firewallLog_; }
+  IdsEngine& ids() { return *ids_; }
+  DhcpLeases& leases() { return *leases_; }
   void log(const std::string& line) const { options_.log(line); }
 
   // A simulated restart: every request answers 503 until the restart time has passed.
@@ -87,6 +108,7 @@ class Agent {
 
  private:
   void replaceKeys(const ApplianceKeys& keys);
+  void dispatchNow(Request request, Reply reply);
 
   AgentOptions options_;
   Clock& clock_;
@@ -97,6 +119,17 @@ class Agent {
   std::unique_ptr<SystemInfo> system_;
   std::unique_ptr<NotificationSettings> notifications_;
   std::unique_ptr<BackupService> backup_;
+  std::unique_ptr<Simulation> sim_;
+  std::unique_ptr<FaultInjector> faults_;
+  std::unique_ptr<Monitoring> monitoring_;
+  std::unique_ptr<ServiceManager> services_;
+  std::unique_ptr<FirewallLog> firewallLog_;
+  std::unique_ptr<IdsEngine> ids_;
+  std::unique_ptr<DeviceStats> devices_;
+  std::unique_ptr<DhcpLeases> leases_;
+  std::unique_ptr<DiagnosticTools> tools_;
+  std::unique_ptr<VpnService> vpn_;
+  std::unique_ptr<Feeds> feeds_;
   std::unique_ptr<Router> router_;
   TimePoint restartUntil_{};
 };

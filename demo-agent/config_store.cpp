@@ -220,6 +220,14 @@ Json ConfigStore::restoreFromHistory(const std::string& id) {
   return {{"status", "loaded"}, {"revision", revisionOf(docs_.candidate)}};
 }
 
+void ConfigStore::maintain(const std::function<bool(Json& document)>& edit) {
+  Docs next = docs_;
+  bool changed = edit(next.running);
+  changed = edit(next.candidate) || changed;
+  if (next.pending) changed = edit(next.pending->previous) || changed;
+  if (changed) commit(std::move(next));
+}
+
 Json ConfigStore::historyList() const {
   Json list = Json::array();
   for (const auto& e : docs_.history) {
@@ -249,6 +257,7 @@ void ConfigStore::reset(const Json& seed) {
 void ConfigStore::commit(Docs next) {
   files_.writeJson("config.json", toJson(next));
   docs_ = std::move(next);
+  ++generation_;
   armTimer();
 }
 

@@ -8,6 +8,7 @@
 // that ran before the apply. The candidate is left as it is by a rollback, so the rejected
 // change can be mended and applied again.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -57,6 +58,8 @@ class ConfigStore {
   const Json& candidate() const { return docs_.candidate; }
   const std::vector<HistoryEntry>& history() const { return docs_.history; }
   bool awaitingConfirmation() const { return docs_.pending.has_value(); }
+  // Grows with every change of the documents (for caches of what is derived from them).
+  std::uint64_t generation() const { return generation_; }
   std::optional<TimePoint> rollbackDeadline() const;
 
   // The operations behind the routes; refusals throw HttpError.
@@ -65,6 +68,12 @@ class ConfigStore {
   Json confirm();
   Json rollback();
   Json restoreFromHistory(const std::string& id);
+
+  // Changes what the agent itself keeps up to date in the documents (fetched address and
+  // domain lists with their status, the IDS rule selection): `edit` is run on the running
+  // document, the candidate and the document a waiting apply would roll back to, and
+  // returns whether it changed the one it was given. No new revision is made.
+  void maintain(const std::function<bool(Json& document)>& edit);
 
   // For backups: the last confirmed state (an apply still waiting is left out).
   Json exportState() const;
@@ -102,6 +111,7 @@ class ConfigStore {
   Decorate decorate_;
   Docs docs_;
   Clock::TimerId timer_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace velmora::agent

@@ -27,9 +27,13 @@ struct Request {
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
   std::optional<Caller> caller;
+  // The peer's IP address as the server saw it; "" for a request made inside the process.
+  std::string remoteAddress;
 
   // The bearer token of the "Authorization" header, or "".
   std::string bearerToken() const;
+  // A request from this machine: a loopback peer, or one made inside the process.
+  bool fromLoopback() const;
   // The body as a JSON object; none when it is not one.
   std::optional<Json> jsonObject() const;
 };
@@ -39,6 +43,8 @@ struct Response {
   std::string contentType = "application/json";
   std::string body;
   std::map<std::string, std::string> headers;
+  // Close the connection without answering (fault injection); the rest is then unused.
+  bool drop = false;
 
   static Response json(const Json& value, int status = 200);
   // A short plain text, shown by the client as it stands.

@@ -2,7 +2,9 @@
 // client without an appliance.
 
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include <glib.h>
 
 #include "agent.h"
+#include "faults.h"
 #include "server.h"
 #include "state_files.h"
 #include "tls.h"
@@ -33,6 +36,11 @@ Options:
                            factory default, Copperlanterns5813#)
   --rotate-certificate     make a new HTTPS certificate before starting (clients that
                            pinned the old one will see a changed certificate)
+  --seed N                 make the simulated network and its traffic reproducible
+                           (default: a random seed at every start)
+  --fault SPEC             start with a fault in force, SPEC being its JSON form, e.g.
+                           '{"path": "/api/v1/diagnostics/bandwidth", "status": 500}'
+                           (may be repeated; see also the loopback-only path /_faults)
   --help                   show this text
 
 Sign in as "master". Everything is kept in the state directory; delete it to start
@@ -45,6 +53,8 @@ struct Options {
   std::string stateDir;
   std::string adminPassword = velmora::agent::kDefaultAdminPassword;
   bool rotate = false;
+  std::optional<std::uint64_t> seed;
+  std::vector<std::string> faults;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -107,6 +117,14 @@ Options parseArguments(int argc, char** argv) {
       if (options.adminPassword.empty()) fail("--admin-password must not be empty");
     } else if (arg == "--rotate-certificate") {
       options.rotate = true;
+    } else if (arg == "--seed") {
+      std::string text = takeValue();
+      if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+        fail("--seed wants a whole number");
+      }
+      options.seed = std::stoull(text);
+    } else if (arg == "--fault") {
+      options.faults.push_back(takeValue());
     } else {
       fail("unknown option " + arg);
     }
@@ -131,8 +149,17 @@ int main(int argc, char** argv) {
     agentOptions.stateDir = options.stateDir.empty() ? StateFiles::defaultDir()
                                                      : std::filesystem::path(options.stateDir);
     agentOptions.adminPassword = options.adminPassword;
+    agentOptions.seed = options.seed;
     GLibClock clock;
     Agent agent(agentOptions, clock);
+    for (const auto& spec : options.faults) {
+      Json value = Json::parse(spec, nullptr, false);
+      try {
+        agent.faults().add(Fault::fromJson(value));
+      } catch (const HttpError& e) {
+        throw std::runtime_error("--fault " + spec + ": " + e.message);
+      }
+    }
 
     std::vector<std::string> names = {"DNS:localhost", "IP:127.0.0.1", "IP:::1"};
     if (!isLoopback(options.host) && options.host != "0.0.0.0" && options.host != "::") {

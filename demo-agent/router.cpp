@@ -15,6 +15,11 @@ std::string Request::bearerToken() const {
   return value.substr(prefix.size());
 }
 
+bool Request::fromLoopback() const {
+  const std::string& a = remoteAddress;
+  return a.empty() || a == "::1" || a.rfind("127.", 0) == 0 || a.rfind("::ffff:127.", 0) == 0;
+}
+
 std::optional<Json> Request::jsonObject() const {
   Json value = Json::parse(body, nullptr, false);
   if (value.is_discarded() || !value.is_object()) return std::nullopt;

@@ -105,6 +105,8 @@ void Server::onRequest(SoupServer*, void* message, const char* path, void* query
   Request request;
   request.method = soup_server_message_get_method(msg);
   request.path = path ? path : "/";
+  const char* remote = soup_server_message_get_remote_host(msg);
+  request.remoteAddress = remote ? remote : "unknown";
   if (query) {
     GHashTableIter it;
     gpointer key, value;
@@ -138,9 +140,20 @@ void Server::onRequest(SoupServer*, void* message, const char* path, void* query
   std::string line = request.method + " " + request.path;
   LogSink log = server->options_.log;
   server->agent_.dispatch(std::move(request), [exchange, line, log](Response r) {
+    exchange->replied = true;
+    if (r.drop) {
+      // Take the connection from the server and close it: the client sees it drop.
+      log(line + " dropped");
+      GIOStream* stream = soup_server_message_steal_connection(exchange->message);
+      if (stream) {
+        g_io_stream_close(stream, nullptr, nullptr);
+        g_object_unref(stream);
+      }
+      g_object_unref(exchange->message);
+      return;
+    }
     sendResponse(exchange->message, r);
     log(line + " " + std::to_string(r.status));
-    exchange->replied = true;
     if (exchange->paused) soup_server_message_unpause(exchange->message);
     g_object_unref(exchange->message);
   });

@@ -28,6 +28,8 @@ class SystemInfo {
   // The object of GET /api/v1/system.
   Json status() const;
   const std::string& agentVersion() const { return state_.agentVersion; }
+  // When the (simulated) appliance booted; "uptime_sec" counts from here.
+  TimePoint bootTime() const { return bootTime_; }
 
   // Faults a live view would report; shown under "degraded_backends" (elements are objects
   // with at least "message").
