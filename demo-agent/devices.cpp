@@ -168,8 +168,8 @@ Json DeviceStats::devices(const std::string& resolution, int spark, bool live) {
     if (z.is_null()) z = {{"t", sampledAt}, {"rx", 0LL}, {"tx", 0LL}};
     z["rx"] = z["rx"].get<long long>() + whole(rx);
     z["tx"] = z["tx"].get<long long>() + whole(tx);
-    totalRx += rx;
-    totalTx += tx;
+    totalRx += static_cast<double>(whole(rx));  // the totals add up what is listed
+    totalTx += static_cast<double>(whole(tx));
     rxBps += hostRxBps;
     txBps += hostTxBps;
   }

@@ -22,6 +22,7 @@ AgentOptions AgentTest::options() {
   o.stateDir = dir.path() / "state";
   o.passwordIterations = 1000;
   o.backupKdf = ScryptParams{1u << 10, 8, 1};
+  o.seed = 42;  // the simulated network, the same in every run
   o.log = [this](const std::string& line) { logLines.push_back(line); };
   return o;
 }

@@ -104,6 +104,7 @@ class HttpsTest : public AgentTest {
     ServerOptions o;
     o.port = 0;
     o.certificate = loadOrCreateServerCertificate(agent->files(), false, {"IP:127.0.0.1"});
+    certificate = o.certificate;
     o.log = [this](const std::string& line) { requestLog.push_back(line); };
     o.maxBodyBytes = maxBodyBytes;
     server = std::make_unique<Server>(*agent, o);
@@ -112,6 +113,7 @@ class HttpsTest : public AgentTest {
   }
 
   std::vector<std::string> requestLog;
+  CertificatePem certificate;
   std::unique_ptr<Server> server;
   std::unique_ptr<PinnedClient> client;
 };
@@ -152,6 +154,37 @@ TEST_F(HttpsTest, ABodyOverTheLimitIsRefused) {
   EXPECT_EQ(answer.status, 413);
   EXPECT_EQ(client->send("POST", "/api/v1/auth/login", "", std::string(64, 'x')).status, 400);
   EXPECT_EQ(requestLog.front(), "POST /api/v1/auth/login 413");
+}
+
+TEST_F(HttpsTest, InjectedFaultsReachTheClient) {
+  const std::string drop = R"({"path":"/api/v1/version","drop":true,"count":1})";
+  ASSERT_EQ(client->send("POST", "/_faults", "", drop).status, 200);
+  // On a fresh connection: libsoup sends a request once more when a reused one drops.
+  auto fresh = [&] { return PinnedClient(server->port(), certificateFingerprint(certificate.cert)); };
+  Answer dropped = fresh().send("GET", "/api/v1/version");
+  EXPECT_EQ(dropped.status, 0);
+  EXPECT_FALSE(dropped.error.empty());
+  EXPECT_EQ(client->send("GET", "/api/v1/version").status, 200);  // spent
+
+  // A late answer is dropped too: the client waits, then loses the connection.
+  const std::string lateDrop = R"({"path":"/api/v1/version","drop":true,"delay_ms":20,"count":1})";
+  ASSERT_EQ(client->send("POST", "/_faults", "", lateDrop).status, 200);
+  // The agent's clock is the hand-driven one: move it on whenever the loop is idle.
+  guint ticker = g_idle_add(
+      [](gpointer c) -> gboolean {
+        static_cast<ManualClock*>(c)->advance(Millis(5));
+        return G_SOURCE_CONTINUE;
+      },
+      &clock);
+  Answer late = fresh().send("GET", "/api/v1/version");
+  g_source_remove(ticker);
+  EXPECT_EQ(late.status, 0);
+  const std::string notJson = R"({"path":"/api/v1/version","body":"not json","count":1})";
+  ASSERT_EQ(client->send("POST", "/_faults", "", notJson).status, 200);
+  Answer text = client->send("GET", "/api/v1/version");
+  EXPECT_EQ(text.status, 200);
+  EXPECT_EQ(text.body, "not json");
+  EXPECT_NE(std::find(requestLog.begin(), requestLog.end(), "GET /api/v1/version dropped"), requestLog.end());
 }
 
 TEST_F(HttpsTest, AnotherCertificateIsRefusedByThePinningClient) {
