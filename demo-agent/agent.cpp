@@ -13,14 +13,14 @@
 #include "firewall_log.h"
 #include "ids.h"
 #include "monitoring.h"
-#include "services.h"
-#include "simulation.h"
-#include "tools.h"
-#include "vpn.h"
 #include "notifications.h"
 #include "seed_config.h"
+#include "services.h"
+#include "simulation.h"
 #include "state_files.h"
 #include "system.h"
+#include "tools.h"
+#include "vpn.h"
 
 namespace velmora::agent {
 
@@ -48,7 +48,9 @@ Agent::Agent(AgentOptions options, Clock& clock) : options_(std::move(options)),
   system_ = std::make_unique<SystemInfo>(*this);
   notifications_ = std::make_unique<NotificationSettings>(*files_);
   backup_ = std::make_unique<BackupService>(*this);
-  std::uint64_t seed = options_.seed ? *options_.seed : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
+  std::uint64_t seed = options_.seed
+                           ? *options_.seed
+                           : (std::uint64_t{std::random_device{}()} << 32) ^ std::random_device{}();
   sim_ = std::make_unique<Simulation>(*this, seed);
   faults_ = std::make_unique<FaultInjector>(clock_);
   monitoring_ = std::make_unique<Monitoring>(*sim_);
@@ -86,7 +88,9 @@ void Agent::dispatch(Request request, Reply reply) {
     faults_->administer(request, reply);
     return;
   }
-  if (faults_->intercept(request, reply, [this](Request r, Reply next) { dispatchNow(std::move(r), std::move(next)); })) {
+  if (faults_->intercept(request, reply, [this](Request r, Reply next) {
+        dispatchNow(std::move(r), std::move(next));
+      })) {
     return;
   }
   dispatchNow(std::move(request), std::move(reply));

@@ -24,11 +24,25 @@ const std::vector<std::string>& categoryOrder() {
 
 const Weights& profile(const std::string& role) {
   static const std::map<std::string, Weights> profiles = {
-      {"laptop", {{"work", .3}, {"web", .2}, {"cloud", .15}, {"updates", .1}, {"streaming", .1},
-                  {"ads", .05}, {"messaging", .05}, {"other", .05}}},
-      {"desktop", {{"work", .35}, {"web", .25}, {"updates", .15}, {"cloud", .1}, {"ads", .05}, {"other", .1}}},
-      {"phone", {{"social", .35}, {"streaming", .2}, {"messaging", .15}, {"web", .12}, {"ads", .08},
-                 {"updates", .05}, {"other", .05}}},
+      {"laptop",
+       {{"work", .3},
+        {"web", .2},
+        {"cloud", .15},
+        {"updates", .1},
+        {"streaming", .1},
+        {"ads", .05},
+        {"messaging", .05},
+        {"other", .05}}},
+      {"desktop",
+       {{"work", .35}, {"web", .25}, {"updates", .15}, {"cloud", .1}, {"ads", .05}, {"other", .1}}},
+      {"phone",
+       {{"social", .35},
+        {"streaming", .2},
+        {"messaging", .15},
+        {"web", .12},
+        {"ads", .08},
+        {"updates", .05},
+        {"other", .05}}},
       {"tablet", {{"streaming", .4}, {"web", .2}, {"social", .2}, {"ads", .1}, {"updates", .1}}},
       {"tv", {{"streaming", .85}, {"updates", .1}, {"ads", .05}}},
       {"speaker", {{"streaming", .9}, {"smarthome", .1}}},
@@ -49,12 +63,15 @@ const std::vector<std::string>& domainsOf(const std::string& category) {
       {"messaging", {"whatsapp.net", "signal.org", "discord.com", "telegram.org"}},
       {"gaming", {"steamcontent.com", "epicgames.com", "xboxlive.com", "roblox.com"}},
       {"work", {"teams.microsoft.com", "outlook.office.com", "zoom.us", "slack.com", "github.com"}},
-      {"cloud", {"dropbox.com", "icloud.com", "drive.google.com", "onedrive.live.com", "backblazeb2.com"}},
-      {"updates", {"windowsupdate.com", "swcdn.apple.com", "deb.debian.org", "registry-1.docker.io",
-                   "registry.npmjs.org"}},
+      {"cloud",
+       {"dropbox.com", "icloud.com", "drive.google.com", "onedrive.live.com", "backblazeb2.com"}},
+      {"updates",
+       {"windowsupdate.com", "swcdn.apple.com", "deb.debian.org", "registry-1.docker.io",
+        "registry.npmjs.org"}},
       {"smarthome", {"tuyaeu.com", "shelly.cloud", "meethue.com", "sonos.com", "nest.com"}},
-      {"ads", {"doubleclick.net", "google-analytics.com", "googletagmanager.com",
-               "scorecardresearch.com", "criteo.com"}},
+      {"ads",
+       {"doubleclick.net", "google-analytics.com", "googletagmanager.com", "scorecardresearch.com",
+        "criteo.com"}},
       {"web", {"wikipedia.org", "svd.se", "cloudflare.com", "stackoverflow.com", "dn.se"}}};
   static const std::vector<std::string> none;
   auto it = domains.find(category);
@@ -107,7 +124,8 @@ void DeviceStats::registerRoutes(Router& router) {
   router.add("GET", "/api/v1/dashboard/traffic-types", Access::session, [this](const Request& r) {
     std::string res = textParam(r, "res", "1h");
     if (!typesPeriod(res)) throw HttpError{400, "\"res\" is 1h or 1d."};
-    return Response::json(trafficTypes(res, textParam(r, "ip", ""), intParam(r, "domains", 20, 1, 100)));
+    return Response::json(
+        trafficTypes(res, textParam(r, "ip", ""), intParam(r, "domains", 20, 1, 100)));
   });
 }
 
@@ -139,31 +157,33 @@ Json DeviceStats::devices(const std::string& resolution, int spark, bool live) {
                              {"tx", whole(h.txBytes(start, end))}});
       }
     }
-    Rng rng(sim_.hash({hashText("seen"), hashText(h.mac), static_cast<std::uint64_t>(sampledAt / 30)}));
+    Rng rng(
+        sim_.hash({hashText("seen"), hashText(h.mac), static_cast<std::uint64_t>(sampledAt / 30)}));
     long long lastSeen = online ? sampledAt - rng.range(0, 25)
                                 : static_cast<long long>(seconds(h.leftAt.value_or(h.firstSeen)));
     auto count = [](const std::map<std::string, long long>& m, const std::string& ip) {
       auto it = m.find(ip);
       return it == m.end() ? 0LL : it->second;
     };
-    list.push_back({{"ip", h.ip},
-                    {"mac", h.mac},
-                    {"hostname", h.hostname},
-                    {"vendor", h.vendor},
-                    {"interface", h.device},
-                    {"zone", h.zone},
-                    {"online", online},
-                    {"randomized_mac", h.randomizedMac},
-                    {"first_seen", static_cast<long long>(seconds(h.firstSeen))},
-                    {"last_seen", lastSeen},
-                    {"rx_bps", whole(hostRxBps)},
-                    {"tx_bps", whole(hostTxBps)},
-                    {"rx_bytes", whole(rx)},
-                    {"tx_bytes", whole(tx)},
-                    {"blocked_connections", count(blocked, h.ip)},
-                    {"ids_alerts", count(alerts, h.ip) + (h.ipv6.empty() ? 0 : count(alerts, h.ipv6))},
-                    {"is_new", now - h.firstSeen < std::chrono::hours(24)},
-                    {"sparkline", sparkline}});
+    list.push_back(
+        {{"ip", h.ip},
+         {"mac", h.mac},
+         {"hostname", h.hostname},
+         {"vendor", h.vendor},
+         {"interface", h.device},
+         {"zone", h.zone},
+         {"online", online},
+         {"randomized_mac", h.randomizedMac},
+         {"first_seen", static_cast<long long>(seconds(h.firstSeen))},
+         {"last_seen", lastSeen},
+         {"rx_bps", whole(hostRxBps)},
+         {"tx_bps", whole(hostTxBps)},
+         {"rx_bytes", whole(rx)},
+         {"tx_bytes", whole(tx)},
+         {"blocked_connections", count(blocked, h.ip)},
+         {"ids_alerts", count(alerts, h.ip) + (h.ipv6.empty() ? 0 : count(alerts, h.ipv6))},
+         {"is_new", now - h.firstSeen < std::chrono::hours(24)},
+         {"sparkline", sparkline}});
     Json& z = zones[h.zone];
     if (z.is_null()) z = {{"t", sampledAt}, {"rx", 0LL}, {"tx", 0LL}};
     z["rx"] = z["rx"].get<long long>() + whole(rx);
@@ -198,7 +218,8 @@ Json DeviceStats::trafficTypes(const std::string& resolution, const std::string&
   if (running) {
     for (const auto& h : net.hosts) {
       const SimInterface* at = net.byDevice(h.device);
-      bool seen = !inside || h.device == monitored->device || (at && at->parent == monitored->device);
+      bool seen =
+          !inside || h.device == monitored->device || (at && at->parent == monitored->device);
       if (!seen) continue;
       std::string address = inside ? h.ip : wanIp;
       if (!ip.empty() && address != ip) continue;
@@ -222,7 +243,8 @@ Json DeviceStats::trafficTypes(const std::string& resolution, const std::string&
     for (const auto& name : categoryOrder()) {
       auto it = cats.find(name);
       if (it == cats.end()) continue;
-      list.push_back({{"category", name}, {"rx", whole(it->second.first)}, {"tx", whole(it->second.second)}});
+      list.push_back(
+          {{"category", name}, {"rx", whole(it->second.first)}, {"tx", whole(it->second.second)}});
       totals[name].first += it->second.first;
       totals[name].second += it->second.second;
     }
@@ -234,7 +256,8 @@ Json DeviceStats::trafficTypes(const std::string& resolution, const std::string&
   for (const auto& name : categoryOrder()) {
     auto it = totals.find(name);
     if (it == totals.end()) continue;
-    categories.push_back({{"category", name}, {"rx", whole(it->second.first)}, {"tx", whole(it->second.second)}});
+    categories.push_back(
+        {{"category", name}, {"rx", whole(it->second.first)}, {"tx", whole(it->second.second)}});
     const auto& list = domainsOf(name);
     for (std::size_t d = 0; d < list.size() && d < 5; ++d) {
       domainBytes.emplace_back(list[d], (it->second.first + it->second.second) * shares[d]);
@@ -246,12 +269,8 @@ Json DeviceStats::trafficTypes(const std::string& resolution, const std::string&
   for (std::size_t d = 0; d < domainBytes.size() && static_cast<int>(d) < domains; ++d) {
     top.push_back({{"domain", domainBytes[d].first}, {"bytes", whole(domainBytes[d].second)}});
   }
-  return {{"categories", categories},
-          {"per_device", devicesJson},
-          {"top_domains", top},
-          {"device_names", names},
-          {"resolution", resolution},
-          {"ids_on_inside", inside}};
+  return {{"categories", categories}, {"per_device", devicesJson}, {"top_domains", top},
+          {"device_names", names},    {"resolution", resolution},  {"ids_on_inside", inside}};
 }
 
 }  // namespace velmora::agent

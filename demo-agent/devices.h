@@ -25,7 +25,8 @@ std::optional<std::chrono::seconds> devicePeriod(const std::string& resolution);
 
 class DeviceStats {
  public:
-  DeviceStats(Simulation& sim, FirewallLog& log, IdsEngine& ids) : sim_(sim), log_(log), ids_(ids) {}
+  DeviceStats(Simulation& sim, FirewallLog& log, IdsEngine& ids)
+      : sim_(sim), log_(log), ids_(ids) {}
   void registerRoutes(Router& router);
 
   Json devices(const std::string& resolution, int spark, bool live);

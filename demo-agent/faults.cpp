@@ -125,11 +125,12 @@ bool FaultInjector::intercept(Request& request, Reply& reply, const Continue& ne
     if (it->count > 0 && --it->count == 0) faults_.erase(it);
     if (fault.delayMs > 0) {
       auto id = std::make_shared<Clock::TimerId>(0);
-      *id = clock_.startOnce(Millis(fault.delayMs), [this, id, fault, request, reply, next]() mutable {
-        timers_.erase(*id);
-        fault.delayMs = 0;
-        apply(fault, std::move(request), std::move(reply), next);
-      });
+      *id = clock_.startOnce(Millis(fault.delayMs),
+                             [this, id, fault, request, reply, next]() mutable {
+                               timers_.erase(*id);
+                               fault.delayMs = 0;
+                               apply(fault, std::move(request), std::move(reply), next);
+                             });
       timers_.insert(*id);
     } else {
       apply(fault, std::move(request), std::move(reply), next);

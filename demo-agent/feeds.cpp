@@ -36,9 +36,12 @@ const Json* blocklistIn(const Json& doc, const std::string& id) {
 // An http(s) address with a host; the reason it is not one otherwise.
 std::string urlProblem(const std::string& url) {
   std::string rest;
-  if (url.rfind("https://", 0) == 0) rest = url.substr(8);
-  else if (url.rfind("http://", 0) == 0) rest = url.substr(7);
-  else return "The URL must begin with https:// or http://.";
+  if (url.rfind("https://", 0) == 0)
+    rest = url.substr(8);
+  else if (url.rfind("http://", 0) == 0)
+    rest = url.substr(7);
+  else
+    return "The URL must begin with https:// or http://.";
   std::string host = rest.substr(0, rest.find_first_of("/:?#"));
   if (host.empty()) return "The URL names no host.";
   for (unsigned char c : url) {
@@ -58,21 +61,24 @@ std::vector<std::string> cidrList(std::uint64_t key, int count, int minPrefix, i
     auto ip = parseIpv4(publicAddress(rng));
     int prefix = rng.range(minPrefix, maxPrefix);
     std::uint32_t mask = prefix == 0 ? 0 : 0xFFFFFFFFu << (32 - prefix);
-    std::string text = prefix == 32 ? ipv4Text(*ip) : ipv4Text(*ip & mask) + "/" + std::to_string(prefix);
+    std::string text =
+        prefix == 32 ? ipv4Text(*ip) : ipv4Text(*ip & mask) + "/" + std::to_string(prefix);
     if (seen.insert(text).second) out.push_back(text);
   }
   return out;
 }
 
 std::string domainAt(std::uint64_t key, std::size_t i) {
-  static const char* prefixes[] = {"ads", "track", "metrics", "pixel", "stats", "click", "beacon",
-                                   "telemetry", "tag", "analytics", "adserver", "promo", "banner",
-                                   "counter", "log", "events", "collect", "sync", "srv", "cdn"};
-  static const char* words[] = {"alpha", "nova", "zenith", "apex", "orbit", "pulse", "vector",
-                                "lumen", "quanta", "vertex", "nimbus", "echo", "delta", "sigma",
-                                "prism", "flux", "ember", "cobalt", "onyx", "raven", "atlas",
-                                "boreal", "cirrus", "dyna", "helix"};
-  static const char* tlds[] = {"com", "net", "org", "io", "info", "biz", "xyz", "top", "online", "site"};
+  static const char* prefixes[] = {"ads",      "track",   "metrics",   "pixel",   "stats",
+                                   "click",    "beacon",  "telemetry", "tag",     "analytics",
+                                   "adserver", "promo",   "banner",    "counter", "log",
+                                   "events",   "collect", "sync",      "srv",     "cdn"};
+  static const char* words[] = {"alpha",  "nova",   "zenith", "apex",   "orbit", "pulse", "vector",
+                                "lumen",  "quanta", "vertex", "nimbus", "echo",  "delta", "sigma",
+                                "prism",  "flux",   "ember",  "cobalt", "onyx",  "raven", "atlas",
+                                "boreal", "cirrus", "dyna",   "helix"};
+  static const char* tlds[] = {"com", "net", "org", "io",     "info",
+                               "biz", "xyz", "top", "online", "site"};
   constexpr std::uint64_t kSpace = 20ull * 25 * 25 * 10;  // every combination once
   std::uint64_t n = (i * 7919 + key % kSpace) % kSpace;
   std::string d = prefixes[n % 20];
@@ -97,7 +103,8 @@ void Feeds::registerRoutes(Router& router) {
     if (!refreshObjectSource(id)) {
       const Json* obj = findIn(agent_.config().candidate(), "objects", id);
       if (!obj) obj = findIn(agent_.config().running(), "objects", id);
-      return Response::text(502, obj ? (*obj)["source"].value("last_error", "") : "The fetch failed.");
+      return Response::text(502,
+                            obj ? (*obj)["source"].value("last_error", "") : "The fetch failed.");
     }
     return Response::json({{"status", "updated"}, {"object_id", id}});
   });
@@ -121,12 +128,18 @@ Json Feeds::discoverInterfaces() {
   const SimNetwork& net = sim_.network();
   const Json& doc = agent_.config().running();
   Json list = Json::array();
-  list.push_back({{"name", "lo"}, {"mac", "00:00:00:00:00:00"}, {"is_up", true},
-                  {"is_loopback", true}, {"is_vlan", false}});
+  list.push_back({{"name", "lo"},
+                  {"mac", "00:00:00:00:00:00"},
+                  {"is_up", true},
+                  {"is_loopback", true},
+                  {"is_vlan", false}});
   int highest = -1;
   for (const auto& i : net.interfaces) {
-    list.push_back({{"name", i.device}, {"mac", i.mac}, {"is_up", i.enabled},
-                    {"is_loopback", false}, {"is_vlan", i.vlanId > 0 || !i.parent.empty()}});
+    list.push_back({{"name", i.device},
+                    {"mac", i.mac},
+                    {"is_up", i.enabled},
+                    {"is_loopback", false},
+                    {"is_vlan", i.vlanId > 0 || !i.parent.empty()}});
     if (i.device.rfind("eth", 0) == 0 && i.device.size() > 3 &&
         i.device.find_first_not_of("0123456789", 3) == std::string::npos) {
       highest = std::max(highest, std::stoi(i.device.substr(3)));
@@ -138,11 +151,18 @@ Json Feeds::discoverInterfaces() {
   char mac[20];
   std::snprintf(mac, sizeof mac, "52:54:00:%02x:%02x:%02x", rng.range(0, 255), rng.range(0, 255),
                 rng.range(0, 255));
-  list.push_back({{"name", spare}, {"mac", mac}, {"is_up", false}, {"is_loopback", false}, {"is_vlan", false}});
+  list.push_back({{"name", spare},
+                  {"mac", mac},
+                  {"is_up", false},
+                  {"is_loopback", false},
+                  {"is_vlan", false}});
   for (const char* vpn : {"wireguard", "openvpn"}) {
     if (doc.contains(vpn) && doc[vpn].is_object() && doc[vpn].value("enabled", false)) {
-      list.push_back({{"name", std::string(vpn) == "wireguard" ? "wg0" : "tun0"}, {"mac", ""},
-                      {"is_up", true}, {"is_loopback", false}, {"is_vlan", false}});
+      list.push_back({{"name", std::string(vpn) == "wireguard" ? "wg0" : "tun0"},
+                      {"mac", ""},
+                      {"is_up", true},
+                      {"is_loopback", false},
+                      {"is_vlan", false}});
     }
   }
   return list;
@@ -175,7 +195,8 @@ bool Feeds::refreshObjectSource(const std::string& objectId) {
   if (kind == "spamhaus_drop" || kind == "spamhaus_edrop") {
     bool extended = kind == "spamhaus_edrop";
     Rng rng(sim_.hash({hashText(kind), hour}));
-    values = cidrList(sim_.hash({hashText(kind), hour, 1}), extended ? rng.range(20, 40) : rng.range(60, 90), 15, 24);
+    values = cidrList(sim_.hash({hashText(kind), hour, 1}),
+                      extended ? rng.range(20, 40) : rng.range(60, 90), 15, 24);
   } else if (kind == "tor_exit_nodes") {
     Rng rng(sim_.hash({hashText(kind), hour}));
     values = cidrList(sim_.hash({hashText(kind), hour, 1}), rng.range(150, 250), 32, 32);
@@ -184,7 +205,8 @@ bool Feeds::refreshObjectSource(const std::string& objectId) {
     bool valid = code.size() == 2 && std::isupper(static_cast<unsigned char>(code[0])) &&
                  std::isupper(static_cast<unsigned char>(code[1]));
     if (!valid) {
-      error = "Unknown country code \"" + code + "\"; use two capital letters (ISO 3166-1 alpha-2).";
+      error =
+          "Unknown country code \"" + code + "\"; use two capital letters (ISO 3166-1 alpha-2).";
     } else {
       Rng rng(sim_.hash({hashText(code)}));
       values = cidrList(sim_.hash({hashText("geoip"), hashText(code)}), rng.range(30, 70), 12, 22);
@@ -212,7 +234,8 @@ bool Feeds::refreshObjectSource(const std::string& objectId) {
     src["last_error"] = error;
     return true;
   });
-  agent_.log("objects: fetched the list of " + objectId + (error.empty() ? "" : " - failed: " + error));
+  agent_.log("objects: fetched the list of " + objectId +
+             (error.empty() ? "" : " - failed: " + error));
   return error.empty();
 }
 
@@ -235,7 +258,8 @@ bool Feeds::refreshBlocklist(const std::string& blocklistId) {
   }
   std::string now = isoTime(sim_.now());
   agent_.config().maintain([&](Json& doc) {
-    if (!doc.contains("dns") || !doc["dns"].is_object() || !doc["dns"].contains("blocklists")) return false;
+    if (!doc.contains("dns") || !doc["dns"].is_object() || !doc["dns"].contains("blocklists"))
+      return false;
     Json* target = findById(doc["dns"]["blocklists"], blocklistId);
     if (!target) return false;
     if (error.empty()) {
@@ -245,7 +269,8 @@ bool Feeds::refreshBlocklist(const std::string& blocklistId) {
     (*target)["last_error"] = error;
     return true;
   });
-  agent_.log("dns: fetched blocklist " + blocklistId + (error.empty() ? "" : " - failed: " + error));
+  agent_.log("dns: fetched blocklist " + blocklistId +
+             (error.empty() ? "" : " - failed: " + error));
   return error.empty();
 }
 

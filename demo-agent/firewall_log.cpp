@@ -31,7 +31,8 @@ std::vector<std::string> zoneList(const std::string& text) {
   std::size_t start = 0;
   while (start <= text.size()) {
     auto comma = text.find(',', start);
-    std::string part = upper(trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+    std::string part = upper(
+        trim(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
     if (!part.empty()) out.push_back(part);
     if (comma == std::string::npos) break;
     start = comma + 1;
@@ -78,9 +79,9 @@ struct PortChoice {
 };
 
 PortChoice commonService(Rng& rng) {
-  static const std::vector<PortChoice> list = {{"tcp", 443}, {"tcp", 443}, {"tcp", 443}, {"tcp", 80},
-                                               {"udp", 53},  {"udp", 443}, {"udp", 123}, {"tcp", 22},
-                                               {"icmp", 0},  {"tcp", 993}};
+  static const std::vector<PortChoice> list = {
+      {"tcp", 443}, {"tcp", 443}, {"tcp", 443}, {"tcp", 80}, {"udp", 53},
+      {"udp", 443}, {"udp", 123}, {"tcp", 22},  {"icmp", 0}, {"tcp", 993}};
   return rng.pick(list);
 }
 
@@ -109,10 +110,10 @@ PortChoice serviceChoice(const Json& doc, const std::string& service, Rng& rng, 
   std::string u = upper(s);
   if (u.empty() || u == "ANY") return commonService(rng);
   static const std::map<std::string, PortChoice> named = {
-      {"SSH", {"tcp", 22}},   {"DNS", {"udp", 53}},   {"HTTPS", {"tcp", 443}},
-      {"HTTP", {"tcp", 80}},  {"ICMP", {"icmp", 0}},  {"NTP", {"udp", 123}},
-      {"SMTP", {"tcp", 25}},  {"FTP", {"tcp", 21}},   {"RDP", {"tcp", 3389}},
-      {"SMB", {"tcp", 445}},  {"IMAPS", {"tcp", 993}}, {"TELNET", {"tcp", 23}}};
+      {"SSH", {"tcp", 22}},  {"DNS", {"udp", 53}},    {"HTTPS", {"tcp", 443}},
+      {"HTTP", {"tcp", 80}}, {"ICMP", {"icmp", 0}},   {"NTP", {"udp", 123}},
+      {"SMTP", {"tcp", 25}}, {"FTP", {"tcp", 21}},    {"RDP", {"tcp", 3389}},
+      {"SMB", {"tcp", 445}}, {"IMAPS", {"tcp", 993}}, {"TELNET", {"tcp", 23}}};
   if (auto it = named.find(u); it != named.end()) return it->second;
   if (auto colon = s.find(':'); colon != std::string::npos) {
     std::string proto = s.substr(0, colon);
@@ -138,9 +139,9 @@ PortChoice serviceChoice(const Json& doc, const std::string& service, Rng& rng, 
 }
 
 std::string internetV6(Rng& rng) {
-  static const std::vector<std::string> prefixes = {"2a00:1450:400f:80d::", "2606:4700:4700::",
-                                                    "2a03:2880:f12f:83:face:b00c:0:",
-                                                    "2620:fe::", "2a02:26f0:fe::"};
+  static const std::vector<std::string> prefixes = {
+      "2a00:1450:400f:80d::", "2606:4700:4700::", "2a03:2880:f12f:83:face:b00c:0:", "2620:fe::",
+      "2a02:26f0:fe::"};
   char tail[8];
   std::snprintf(tail, sizeof tail, "%x", rng.range(1, 0xffff));
   return rng.pick(prefixes) + tail;
@@ -156,8 +157,8 @@ std::string randomHostIn(std::uint32_t network, int prefix, Rng& rng) {
 std::optional<std::chrono::seconds> logWindow(const std::string& text) {
   using std::chrono::seconds;
   static const std::map<std::string, seconds> windows = {
-      {"5m", seconds(300)},    {"15m", seconds(900)},    {"1h", seconds(3600)},
-      {"6h", seconds(21600)},  {"24h", seconds(86400)},  {"7d", seconds(604800)}};
+      {"5m", seconds(300)},   {"15m", seconds(900)},   {"1h", seconds(3600)},
+      {"6h", seconds(21600)}, {"24h", seconds(86400)}, {"7d", seconds(604800)}};
   auto it = windows.find(text);
   if (it == windows.end()) return std::nullopt;
   return it->second;
@@ -191,7 +192,8 @@ const std::vector<FirewallLog::Scenario>& FirewallLog::scenarios() {
   const Json& objects = doc.value("objects", Json::array());
   std::vector<std::string> allZones;
   for (const auto& i : sim_.network().interfaces) {
-    if (std::find(allZones.begin(), allZones.end(), i.zone) == allZones.end()) allZones.push_back(i.zone);
+    if (std::find(allZones.begin(), allZones.end(), i.zone) == allZones.end())
+      allZones.push_back(i.zone);
   }
   auto endpoint = [&](const Json& p, const char* objKey, const char* zoneKey) {
     Endpoint e;
@@ -213,7 +215,9 @@ const std::vector<FirewallLog::Scenario>& FirewallLog::scenarios() {
     Scenario s;
     s.policy = p.value("name", "");
     std::string action = p.value("action", "accept");
-    s.action = action == "dnat" || action == "accept" ? "accept" : action == "reject" ? "reject" : "drop";
+    s.action = action == "dnat" || action == "accept" ? "accept"
+               : action == "reject"                   ? "reject"
+                                                      : "drop";
     s.chain = p.value("local", false) ? "input" : "forward";
     s.service = p.value("service", "ANY");
     s.src = endpoint(p, "source_obj", "source_zone");
@@ -228,24 +232,35 @@ const std::vector<FirewallLog::Scenario>& FirewallLog::scenarios() {
     } else {
       s.dst = endpoint(p, "dest_obj", "dest_zone");
     }
-    if (s.src.values.empty() || (s.dst.kind != "self" && s.dst.kind != "nat" && s.dst.values.empty())) {
+    if (s.src.values.empty() ||
+        (s.dst.kind != "self" && s.dst.kind != "nat" && s.dst.values.empty())) {
       continue;
     }
     s.weight = action == "dnat" ? 5 : s.action == "accept" ? 1.5 : 2;
-    s.insideSource = s.src.kind == "zone" &&
-                     std::none_of(s.src.values.begin(), s.src.values.end(),
-                                  [](const std::string& z) { return z == "WAN"; });
+    s.insideSource =
+        s.src.kind == "zone" && std::none_of(s.src.values.begin(), s.src.values.end(),
+                                             [](const std::string& z) { return z == "WAN"; });
     scenarios_.push_back(std::move(s));
   }
-  Scenario noise{"DefaultDeny", "drop", "input", {"internet", {}}, {"self", {}}, "", "", "", 0, 8, false};
+  Scenario noise{"DefaultDeny", "drop", "input", {"internet", {}}, {"self", {}}, "", "", "", 0, 8,
+                 false};
   scenarios_.push_back(noise);
   std::vector<std::string> inside;
   for (const auto& z : allZones) {
     if (z != "WAN") inside.push_back(z);
   }
   if (inside.size() >= 2) {
-    Scenario between{"DefaultDeny", "drop", "forward", {"zone", {inside.back()}},
-                     {"zone", {inside.front()}}, "ANY", "", "", 0, 1.5, true};
+    Scenario between{"DefaultDeny",
+                     "drop",
+                     "forward",
+                     {"zone", {inside.back()}},
+                     {"zone", {inside.front()}},
+                     "ANY",
+                     "",
+                     "",
+                     0,
+                     1.5,
+                     true};
     scenarios_.push_back(between);
   }
   weight_ = 0;
@@ -306,7 +321,8 @@ std::string FirewallLog::pickAddress(const Endpoint& e, Rng& rng, bool v6, std::
 }
 
 LogEntry FirewallLog::synthesize(long long slot, int index) {
-  Rng rng(sim_.hash({hashText("fwlog"), static_cast<std::uint64_t>(slot), static_cast<std::uint64_t>(index)}));
+  Rng rng(sim_.hash(
+      {hashText("fwlog"), static_cast<std::uint64_t>(slot), static_cast<std::uint64_t>(index)}));
   LogEntry e;
   e.at = fromSeconds((static_cast<double>(slot) + rng.uniform()) * kSlotSec);
   const Scenario& s = pickScenario(rng);
@@ -321,14 +337,17 @@ LogEntry FirewallLog::synthesize(long long slot, int index) {
   const SimNetwork& net = sim_.network();
   const SimInterface* wan = net.wan();
   const SimHost* srcHost = net.hostByIp(e.srcIp);
-  const SimInterface* in = srcHost ? net.byDevice(srcHost->device) : srcZone == "WAN" ? wan : net.interfaceFor(e.srcIp);
+  const SimInterface* in = srcHost            ? net.byDevice(srcHost->device)
+                           : srcZone == "WAN" ? wan
+                                              : net.interfaceFor(e.srcIp);
   if (!in) in = wan;
   e.inIface = in ? in->device : "";
   PortChoice svc = s.policy == "DefaultDeny" && s.src.kind == "internet"
                        ? scannerService(rng)
                        : serviceChoice(sim_.running(), s.service, rng);
   if (s.dst.kind == "self") {
-    e.dstIp = v6 ? (in && in->wan ? "2001:db8:0:24::1" : "fe80::5054:ff:fe00:1") : (in ? in->address : "");
+    e.dstIp = v6 ? (in && in->wan ? "2001:db8:0:24::1" : "fe80::5054:ff:fe00:1")
+                 : (in ? in->address : "");
     if (v6 && svc.proto == "icmp") svc.proto = "ipv6-icmp";
   } else if (s.dst.kind == "nat") {
     e.dstIp = s.natIp;
@@ -341,8 +360,9 @@ LogEntry FirewallLog::synthesize(long long slot, int index) {
       e.srcIp = srcHost ? srcHost->ip : publicAddress(rng);
     }
     const SimHost* dstHost = net.hostByIp(e.dstIp);
-    const SimInterface* out = dstHost ? net.byDevice(dstHost->device)
-                              : dstZone == "WAN" ? wan : net.interfaceFor(e.dstIp);
+    const SimInterface* out = dstHost            ? net.byDevice(dstHost->device)
+                              : dstZone == "WAN" ? wan
+                                                 : net.interfaceFor(e.dstIp);
     e.outIface = out ? out->device : "";
   }
   e.protocol = svc.proto;
@@ -351,7 +371,8 @@ LogEntry FirewallLog::synthesize(long long slot, int index) {
     e.srcPort = svc.port == 123 ? 123 : rng.range(32768, 60999);
   }
   e.srcMac = srcHost ? srcHost->mac : (srcZone == "WAN" || in == wan) ? net.gatewayMac : "";
-  if (e.srcMac.empty()) e.srcMac = "52:54:00:" + std::string(e.srcIp.size() > 7 ? "3a:1c:0e" : "00:00:01");
+  if (e.srcMac.empty())
+    e.srcMac = "52:54:00:" + std::string(e.srcIp.size() > 7 ? "3a:1c:0e" : "00:00:01");
   e.dstMac = in ? in->mac : "";
   return e;
 }
@@ -371,7 +392,8 @@ std::vector<LogEntry> FirewallLog::entries(TimePoint from, TimePoint to, std::si
       LogEntry e = synthesize(slot, i);
       if (e.at >= from && e.at < to) inSlot.push_back(std::move(e));
     }
-    std::sort(inSlot.begin(), inSlot.end(), [](const LogEntry& a, const LogEntry& b) { return a.at > b.at; });
+    std::sort(inSlot.begin(), inSlot.end(),
+              [](const LogEntry& a, const LogEntry& b) { return a.at > b.at; });
     for (auto& e : inSlot) {
       if (out.size() == limit) {
         truncated = true;
@@ -412,7 +434,8 @@ std::map<std::string, long long> FirewallLog::deniedBySource(TimePoint from, Tim
   for (long long slot = first; slot < last; ++slot) {
     int n = slotCount(slot);
     for (int i = 0; i < n; ++i) {
-      Rng rng(sim_.hash({hashText("fwlog"), static_cast<std::uint64_t>(slot), static_cast<std::uint64_t>(i)}));
+      Rng rng(sim_.hash(
+          {hashText("fwlog"), static_cast<std::uint64_t>(slot), static_cast<std::uint64_t>(i)}));
       rng.uniform();  // the time in the slot
       const Scenario& s = pickScenario(rng);
       if (!s.insideSource || s.action == "accept") continue;
@@ -433,7 +456,8 @@ Json FirewallLog::hitCounts() {
   scenarios();
   double eventsPerSec = kMeanPerSlot / kSlotSec;
   auto counters = [](double packets, double bytes) {
-    return Json{{"packets", static_cast<long long>(packets)}, {"bytes", static_cast<long long>(bytes)}};
+    return Json{{"packets", static_cast<long long>(packets)},
+                {"bytes", static_cast<long long>(bytes)}};
   };
   Json out = Json::object();
   for (const auto& p : doc.value("policies", Json::array())) {
@@ -462,13 +486,15 @@ Json FirewallLog::hitCounts() {
         packets = flows * (accept ? 14 : 1.3);
         bytes = packets * (accept ? 780 : 64);
       } else {
-        double flows = (0.01 + 0.5 * Rng(sim_.hash({hashText("hits"), hashText(name)})).uniform()) * uptime;
+        double flows =
+            (0.01 + 0.5 * Rng(sim_.hash({hashText("hits"), hashText(name)})).uniform()) * uptime;
         packets = flows * (accept ? 10 : 1.2);
         bytes = packets * (accept ? 520 : 60);
       }
     }
     if (out.contains(name)) {
-      out[name]["packets"] = out[name]["packets"].get<long long>() + static_cast<long long>(packets);
+      out[name]["packets"] =
+          out[name]["packets"].get<long long>() + static_cast<long long>(packets);
       out[name]["bytes"] = out[name]["bytes"].get<long long>() + static_cast<long long>(bytes);
     } else {
       out[name] = counters(packets, bytes);
@@ -489,11 +515,18 @@ Json FirewallLog::implicitRules() {
   auto rule = [&](const std::string& name, const std::string& chain, const std::string& action,
                   const std::string& service, const std::string& from, const std::string& to,
                   bool logged, const std::string& reason) {
-    list.push_back({{"name", name}, {"chain", chain}, {"action", action}, {"service", service},
-                    {"from", from}, {"to", to}, {"logged", logged}, {"reason", reason}});
+    list.push_back({{"name", name},
+                    {"chain", chain},
+                    {"action", action},
+                    {"service", service},
+                    {"from", from},
+                    {"to", to},
+                    {"logged", logged},
+                    {"reason", reason}});
   };
   auto on = [&](const char* section) {
-    return doc.contains(section) && doc[section].is_object() && doc[section].value("enabled", false);
+    return doc.contains(section) && doc[section].is_object() &&
+           doc[section].value("enabled", false);
   };
   rule("Established and related connections", "input", "accept", "ANY", "ANY", "SELF", false,
        "Replies to connections the firewall or the networks opened are always let back in.");
@@ -503,7 +536,8 @@ Json FirewallLog::implicitRules() {
   for (const auto& i : doc.value("interfaces", Json::array())) {
     if (!i.is_object() || !i.value("enabled", true)) continue;
     std::string zone = upper(i.value("zone", ""));
-    if (zone != "WAN" && !zone.empty() && std::find(inside.begin(), inside.end(), zone) == inside.end()) {
+    if (zone != "WAN" && !zone.empty() &&
+        std::find(inside.begin(), inside.end(), zone) == inside.end()) {
       inside.push_back(zone);
     }
     if (i.contains("dhcp") && i["dhcp"].is_object() && i["dhcp"].value("enabled", false)) {
@@ -528,19 +562,19 @@ Json FirewallLog::implicitRules() {
   for (const auto& n : settings.value("allowed_management_lan", Json::array())) {
     if (n.is_string()) mgmt += (mgmt.empty() ? "" : ", ") + n.get<std::string>();
   }
-  rule("Management API", "input", "accept", "tcp:" + std::to_string(settings.value("api_port", 8443)),
-       mgmt.empty() ? insideZones : mgmt, "SELF", false,
-       "Keeps the agent reachable from the management networks.");
+  rule("Management API", "input", "accept",
+       "tcp:" + std::to_string(settings.value("api_port", 8443)), mgmt.empty() ? insideZones : mgmt,
+       "SELF", false, "Keeps the agent reachable from the management networks.");
   if (on("wireguard")) {
     rule("WireGuard (wg0)", "input", "accept",
-         "udp:" + std::to_string(doc["wireguard"].value("listen_port", 51820)), "WAN", "SELF", false,
-         "Remote workers connect to the WireGuard server (WireGuard is on).");
+         "udp:" + std::to_string(doc["wireguard"].value("listen_port", 51820)), "WAN", "SELF",
+         false, "Remote workers connect to the WireGuard server (WireGuard is on).");
   }
   if (on("openvpn")) {
     const Json& o = doc["openvpn"];
     rule("OpenVPN", "input", "accept",
-         o.value("protocol", "udp") + ":" + std::to_string(o.value("listen_port", 1194)), "WAN", "SELF",
-         false, "Remote workers connect to the OpenVPN server (OpenVPN is on).");
+         o.value("protocol", "udp") + ":" + std::to_string(o.value("listen_port", 1194)), "WAN",
+         "SELF", false, "Remote workers connect to the OpenVPN server (OpenVPN is on).");
   }
   rule("ICMPv6 neighbour discovery", "input", "accept", "ipv6-icmp", "ANY", "SELF", false,
        "IPv6 cannot work without neighbour and router discovery.");

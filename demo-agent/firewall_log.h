@@ -55,7 +55,7 @@ class FirewallLog {
 
  private:
   struct Endpoint {
-    std::string kind;  // "zone", "object", "self", "internet", "nat"
+    std::string kind;                 // "zone", "object", "self", "internet", "nat"
     std::vector<std::string> values;  // zones, or addresses and networks
   };
   struct Scenario {

@@ -69,12 +69,12 @@ const std::vector<Signature>& signatures() {
        1, "TCP", 27030, Kind::outbound, 1.5},
       {2008581, "ET P2P BitTorrent DHT ping request", "p2p",
        "Potential Corporate Privacy Violation", 1, "UDP", 6881, Kind::outbound, 0.7},
-      {2024897, "ET USER_AGENTS Go HTTP Client User-Agent", "user_agents", "Misc activity", 3, "TCP",
-       80, Kind::outbound, 2},
+      {2024897, "ET USER_AGENTS Go HTTP Client User-Agent", "user_agents", "Misc activity", 3,
+       "TCP", 80, Kind::outbound, 2},
       {2018959, "ET POLICY PE EXE or DLL Windows file download HTTP", "policy",
        "Potential Corporate Privacy Violation", 1, "TCP", 80, Kind::download, 1},
-      {2200121, "SURICATA Ethertype unknown", "decoder-events", "Generic Protocol Command Decode", 3,
-       "", 0, Kind::decoder, 12},
+      {2200121, "SURICATA Ethertype unknown", "decoder-events", "Generic Protocol Command Decode",
+       3, "", 0, Kind::decoder, 12},
       {2200074, "SURICATA TCPv4 invalid checksum", "decoder-events",
        "Generic Protocol Command Decode", 3, "TCP", 443, Kind::decoder, 4},
       {2210045, "SURICATA STREAM Packet with invalid ack", "stream-events",
@@ -90,16 +90,33 @@ struct Category {
 };
 
 const std::vector<Category>& categories() {
-  static const std::vector<Category> list = {
-      {"app-layer-events", 120}, {"attack_response", 131}, {"ciarmy", 1},
-      {"coinminer", 315},        {"current_events", 402},  {"decoder-events", 162},
-      {"dns", 84},               {"dos", 73},              {"drop", 1},
-      {"exploit", 2107},         {"exploit_kit", 1911},    {"games", 96},
-      {"hunting", 3290},         {"info", 1208},           {"malware", 9812},
-      {"mobile_malware", 2413},  {"p2p", 158},             {"phishing", 5234},
-      {"policy", 1322},          {"scan", 391},            {"shellcode", 204},
-      {"stream-events", 79},     {"user_agents", 61},      {"web_client", 297},
-      {"web_server", 4795},      {"web_specific_apps", 12140}, {"worm", 19}};
+  static const std::vector<Category> list = {{"app-layer-events", 120},
+                                             {"attack_response", 131},
+                                             {"ciarmy", 1},
+                                             {"coinminer", 315},
+                                             {"current_events", 402},
+                                             {"decoder-events", 162},
+                                             {"dns", 84},
+                                             {"dos", 73},
+                                             {"drop", 1},
+                                             {"exploit", 2107},
+                                             {"exploit_kit", 1911},
+                                             {"games", 96},
+                                             {"hunting", 3290},
+                                             {"info", 1208},
+                                             {"malware", 9812},
+                                             {"mobile_malware", 2413},
+                                             {"p2p", 158},
+                                             {"phishing", 5234},
+                                             {"policy", 1322},
+                                             {"scan", 391},
+                                             {"shellcode", 204},
+                                             {"stream-events", 79},
+                                             {"user_agents", 61},
+                                             {"web_client", 297},
+                                             {"web_server", 4795},
+                                             {"web_specific_apps", 12140},
+                                             {"worm", 19}};
   return list;
 }
 
@@ -130,7 +147,8 @@ std::set<long long> silencedSids(const Json& ids) {
   const Json& list = ids.value("disabled_signatures", Json::array());
   if (!list.is_array()) return out;
   for (const auto& s : list) {
-    if (s.is_object() && s.contains("sid") && s["sid"].is_number_integer()) out.insert(s["sid"].get<long long>());
+    if (s.is_object() && s.contains("sid") && s["sid"].is_number_integer())
+      out.insert(s["sid"].get<long long>());
   }
   return out;
 }
@@ -140,8 +158,10 @@ std::set<std::string> offCategories(const Json& ids) {
   const Json& list = ids.value("disabled_categories", Json::array());
   if (!list.is_array()) return out;
   for (const auto& c : list) {
-    if (c.is_string()) out.insert(c.get<std::string>());
-    else if (c.is_number()) out.insert(c.dump());
+    if (c.is_string())
+      out.insert(c.get<std::string>());
+    else if (c.is_number())
+      out.insert(c.dump());
   }
   return out;
 }
@@ -183,7 +203,8 @@ std::vector<Alert> IdsEngine::slotAlerts(long long slot) {
   for (const auto& s : signatures())
     total += s.weight;
   for (int i = 0; i < n; ++i) {
-    Rng rng(sim_.hash({hashText("ids"), static_cast<std::uint64_t>(slot), static_cast<std::uint64_t>(i)}));
+    Rng rng(sim_.hash(
+        {hashText("ids"), static_cast<std::uint64_t>(slot), static_cast<std::uint64_t>(i)}));
     Alert a;
     a.at = fromSeconds((static_cast<double>(slot) + rng.uniform()) * kSlotSec);
     double x = rng.uniform() * total;
@@ -230,13 +251,15 @@ std::vector<Alert> IdsEngine::slotAlerts(long long slot) {
         a.dstIp = insideAddress(rng.pick(inside));
         break;
     }
-    bool toInside = sig->kind == Kind::download || sig->kind == Kind::decoder || sig->kind == Kind::inbound ||
-                    sig->kind == Kind::webAttack;
+    bool toInside = sig->kind == Kind::download || sig->kind == Kind::decoder ||
+                    sig->kind == Kind::inbound || sig->kind == Kind::webAttack;
     if (!a.protocol.empty()) {
       int ephemeral = rng.range(32768, 60999);
       if (toInside) {
-        a.srcPort = sig->kind == Kind::download || sig->kind == Kind::decoder ? sig->port : ephemeral;
-        a.dstPort = sig->kind == Kind::download || sig->kind == Kind::decoder ? ephemeral : sig->port;
+        a.srcPort =
+            sig->kind == Kind::download || sig->kind == Kind::decoder ? sig->port : ephemeral;
+        a.dstPort =
+            sig->kind == Kind::download || sig->kind == Kind::decoder ? ephemeral : sig->port;
       } else {
         a.srcPort = ephemeral;
         a.dstPort = sig->port;
@@ -262,8 +285,9 @@ std::vector<Alert> IdsEngine::alerts(TimePoint from, TimePoint to, const std::st
     for (auto& a : in) {
       if (a.at < from || a.at >= to || silenced.count(a.sid)) continue;
       if (off.count(signatureBySid(a.sid)->ruleCategory)) continue;
-      bool pass = severity.empty() || (severity == "blocking" ? a.severity <= 2
-                                                              : std::to_string(a.severity) == severity);
+      bool pass =
+          severity.empty() ||
+          (severity == "blocking" ? a.severity <= 2 : std::to_string(a.severity) == severity);
       if (!pass) continue;
       out.push_back(std::move(a));
       if (out.size() == limit) return out;
@@ -288,9 +312,11 @@ Json IdsEngine::securityEvents(const Request& request) {
     return it == request.query.end() || it->second.empty() ? fallback : it->second;
   };
   std::string source = param("source", "live");
-  if (source != "live" && source != "history") throw HttpError{400, "\"source\" is live or history."};
+  if (source != "live" && source != "history")
+    throw HttpError{400, "\"source\" is live or history."};
   std::string severity = param("severity", "");
-  if (!severity.empty() && severity != "1" && severity != "2" && severity != "3" && severity != "blocking") {
+  if (!severity.empty() && severity != "1" && severity != "2" && severity != "3" &&
+      severity != "blocking") {
     throw HttpError{400, "\"severity\" is 1, 2, 3 or blocking."};
   }
   std::string limitText = param("limit", "1000");
@@ -300,7 +326,8 @@ Json IdsEngine::securityEvents(const Request& request) {
   std::size_t limit = std::clamp<std::size_t>(std::stoul(limitText), 1, 5000);
   bool live = source == "live";
   TimePoint now = sim_.now();
-  std::vector<Alert> list = alerts(now - (live ? kLiveSpan : kHistorySpan), now + Millis(1), severity, limit);
+  std::vector<Alert> list =
+      alerts(now - (live ? kLiveSpan : kHistorySpan), now + Millis(1), severity, limit);
   if (live) std::reverse(list.begin(), list.end());  // eve.json: oldest first, newest last
   Json out = Json::array();
   for (const auto& a : list) {
@@ -340,7 +367,8 @@ Json IdsEngine::rules() const {
     }
     bool disabled = off.count(c.name) > 0;
     int enabledCount = disabled ? 0 : std::max(0, c.total - c.total / 11 - silencedHere);
-    cats.push_back({{"name", c.name}, {"total", c.total}, {"enabled", enabledCount}, {"disabled", disabled}});
+    cats.push_back(
+        {{"name", c.name}, {"total", c.total}, {"enabled", enabledCount}, {"disabled", disabled}});
   }
   Json sigs = Json::array();
   const Json& list = ids.value("disabled_signatures", Json::array());
@@ -356,10 +384,11 @@ Json IdsEngine::rules() const {
 }
 
 Json IdsEngine::change(const Json& body) {
-  static const std::vector<std::string> keys = {"enable_category", "disable_category", "silence_sid",
-                                                "unsilence_sid"};
+  static const std::vector<std::string> keys = {"enable_category", "disable_category",
+                                                "silence_sid", "unsilence_sid"};
   if (body.size() != 1 || std::find(keys.begin(), keys.end(), body.begin().key()) == keys.end()) {
-    throw HttpError{400, "Send exactly one of enable_category, disable_category, silence_sid, unsilence_sid."};
+    throw HttpError{
+        400, "Send exactly one of enable_category, disable_category, silence_sid, unsilence_sid."};
   }
   std::string action = body.begin().key();
   const Json& value = body.begin().value();

@@ -4,8 +4,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
-#include <optional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -119,7 +119,8 @@ Options parseArguments(int argc, char** argv) {
       options.rotate = true;
     } else if (arg == "--seed") {
       std::string text = takeValue();
-      if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos) {
+      if (text.empty() || text.size() > 19 ||
+          text.find_first_not_of("0123456789") != std::string::npos) {
         fail("--seed wants a whole number");
       }
       options.seed = std::stoull(text);

@@ -175,11 +175,12 @@ Json Monitoring::networkHealth() {
     std::snprintf(old, sizeof old, "%02x:%02x:%02x:%02x:%02x:%02x", 0x02 | (rng.range(0, 63) << 2),
                   rng.range(0, 255), rng.range(0, 255), rng.range(0, 255), rng.range(0, 255),
                   rng.range(0, 255));
-    conflicts.push_back({{"ip", h.ip},
-                         {"device", h.device},
-                         {"alternating", false},
-                         {"macs", {old, h.mac}},
-                         {"flips", {{{"at", isoTime(flipAt)}, {"old_mac", old}, {"new_mac", h.mac}}}}});
+    conflicts.push_back(
+        {{"ip", h.ip},
+         {"device", h.device},
+         {"alternating", false},
+         {"macs", {old, h.mac}},
+         {"flips", {{{"at", isoTime(flipAt)}, {"old_mac", old}, {"new_mac", h.mac}}}}});
     break;
   }
   snapshot["arp_conflicts"] = conflicts;

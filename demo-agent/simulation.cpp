@@ -60,7 +60,8 @@ double seconds(TimePoint t) {
 }
 
 TimePoint fromSeconds(double s) {
-  return TimePoint{std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(s))};
+  return TimePoint{
+      std::chrono::duration_cast<TimePoint::duration>(std::chrono::duration<double>(s))};
 }
 
 long long eventCount(std::uint64_t key, double from, double to, double slotSec, double p,
@@ -149,8 +150,9 @@ std::string publicAddress(Rng& rng) {
     std::uint32_t b = static_cast<std::uint32_t>(rng.range(0, 255));
     bool reserved = a == 10 || a == 127 || a == 0 || (a == 100 && b >= 64 && b < 128) ||
                     (a == 169 && b == 254) || (a == 172 && b >= 16 && b < 32) ||
-                    (a == 192 && b == 168) || (a == 192 && b == 0) || (a == 198 && b >= 18 && b < 20) ||
-                    (a == 203 && b == 0) || (a == 198 && b == 51);
+                    (a == 192 && b == 168) || (a == 192 && b == 0) ||
+                    (a == 198 && b >= 18 && b < 20) || (a == 203 && b == 0) ||
+                    (a == 198 && b == 51);
     if (reserved) continue;
     std::uint32_t c = static_cast<std::uint32_t>(rng.range(0, 255));
     std::uint32_t d = static_cast<std::uint32_t>(rng.range(1, 254));
@@ -163,14 +165,22 @@ struct Oui {
   const char* prefix;
   const char* vendor;
 };
-constexpr Oui kOuis[] = {
-    {"00:11:32", "Synology Incorporated"}, {"3c:2a:f4", "Brother Industries, LTD."},
-    {"b4:2e:99", "GIGA-BYTE TECHNOLOGY CO.,LTD."}, {"ec:71:db", "Reolink Innovation Limited"},
-    {"a4:83:e7", "Apple, Inc."}, {"f0:18:98", "Apple, Inc."}, {"98:fa:9b", "LCFC(HeFei) Electronics"},
-    {"18:db:f2", "Dell Inc."}, {"5c:aa:fd", "Sonos, Inc."}, {"64:16:66", "Nest Labs Inc."},
-    {"00:17:88", "Philips Lighting BV"}, {"34:94:54", "Espressif Inc."},
-    {"8c:79:f5", "Samsung Electronics Co.,Ltd"}, {"7c:1e:52", "Microsoft"},
-    {"52:54:00", "QEMU virtual NIC"}, {"00:0d:b9", "PC Engines GmbH"}};
+constexpr Oui kOuis[] = {{"00:11:32", "Synology Incorporated"},
+                         {"3c:2a:f4", "Brother Industries, LTD."},
+                         {"b4:2e:99", "GIGA-BYTE TECHNOLOGY CO.,LTD."},
+                         {"ec:71:db", "Reolink Innovation Limited"},
+                         {"a4:83:e7", "Apple, Inc."},
+                         {"f0:18:98", "Apple, Inc."},
+                         {"98:fa:9b", "LCFC(HeFei) Electronics"},
+                         {"18:db:f2", "Dell Inc."},
+                         {"5c:aa:fd", "Sonos, Inc."},
+                         {"64:16:66", "Nest Labs Inc."},
+                         {"00:17:88", "Philips Lighting BV"},
+                         {"34:94:54", "Espressif Inc."},
+                         {"8c:79:f5", "Samsung Electronics Co.,Ltd"},
+                         {"7c:1e:52", "Microsoft"},
+                         {"52:54:00", "QEMU virtual NIC"},
+                         {"00:0d:b9", "PC Engines GmbH"}};
 
 struct HostTemplate {
   const char* hostname;
@@ -190,11 +200,12 @@ const std::vector<HostTemplate>& templatesFor(const std::string& zone) {
       {"sonos-kitchen", "speaker", "5c:aa:fd", false, false},
       {"", "phone", "", true, false},
       {"ipad-reception", "tablet", "f0:18:98", false, false}};
-  static const std::vector<HostTemplate> guest = {{"iphone", "phone", "", false, false},
-                                                  {"galaxy-s23", "phone", "", false, false},
-                                                  {"", "phone", "", false, true},
-                                                  {"surface-pro", "laptop", "7c:1e:52", false, false},
-                                                  {"pixel-8", "phone", "", true, false}};
+  static const std::vector<HostTemplate> guest = {
+      {"iphone", "phone", "", false, false},
+      {"galaxy-s23", "phone", "", false, false},
+      {"", "phone", "", false, true},
+      {"surface-pro", "laptop", "7c:1e:52", false, false},
+      {"pixel-8", "phone", "", true, false}};
   static const std::vector<HostTemplate> iot = {
       {"nest-thermostat", "thermostat", "64:16:66", false, false},
       {"hue-bridge", "smarthome", "00:17:88", false, false},
@@ -345,7 +356,8 @@ std::string Simulation::format(TimePoint t, const char* pattern) {
   if (!zone_ || name != zoneName_) {
     GTimeZone* tz = name.empty() ? nullptr : g_time_zone_new_identifier(name.c_str());
     if (!tz) tz = g_time_zone_new_utc();
-    zone_ = std::shared_ptr<void>(tz, [](void* p) { g_time_zone_unref(static_cast<GTimeZone*>(p)); });
+    zone_ =
+        std::shared_ptr<void>(tz, [](void* p) { g_time_zone_unref(static_cast<GTimeZone*>(p)); });
     zoneName_ = name;
   }
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(t.time_since_epoch()).count();
@@ -436,7 +448,8 @@ SimNetwork Simulation::build(const Json& doc) const {
     }
     std::string own = j.value("mac_address", "");
     std::string macDevice = i.parent.empty() ? i.device : i.parent;  // VLANs share the card
-    i.mac = !own.empty() ? lower(own) : macFrom(hash({hashText("nic"), hashText(macDevice)}), "52:54:00");
+    i.mac = !own.empty() ? lower(own)
+                         : macFrom(hash({hashText("nic"), hashText(macDevice)}), "52:54:00");
     if (i.wan && net.wanIndex < 0) net.wanIndex = static_cast<int>(net.interfaces.size());
     net.interfaces.push_back(i);
   }
@@ -497,7 +510,8 @@ SimNetwork Simulation::build(const Json& doc) const {
         auto parsed = parseIpv4(ip);
         if (!parsed || (*parsed & i.mask) != i.network || used.count(ip)) continue;
         SimHost h;
-        h.hostname = slug(obj.value("name", "host")) + (values.size() > 1 ? "-" + std::to_string(v + 1) : "");
+        h.hostname = slug(obj.value("name", "host")) +
+                     (values.size() > 1 ? "-" + std::to_string(v + 1) : "");
         h.ip = ip;
         h.device = i.device;
         h.zone = i.zone;
@@ -550,7 +564,8 @@ SimNetwork Simulation::build(const Json& doc) const {
       if (i.zone == "LAN" || i.zone == "GUEST") {
         char v6[64];
         std::snprintf(v6, sizeof v6, "2001:db8:%x::%x:%x", i.vlanId > 0 ? i.vlanId : 10,
-                      static_cast<unsigned>(key >> 16) & 0xffff, static_cast<unsigned>(key) & 0xffff);
+                      static_cast<unsigned>(key >> 16) & 0xffff,
+                      static_cast<unsigned>(key) & 0xffff);
         if (h.role == "laptop" || h.role == "phone" || h.role == "tablet") h.ipv6 = v6;
       }
       addHost(std::move(h), key);

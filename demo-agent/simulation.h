@@ -34,8 +34,8 @@ class Rng {
  public:
   explicit Rng(std::uint64_t state) : state_(state) {}
   std::uint64_t next();
-  double uniform();                   // [0, 1)
-  int range(int low, int high);       // low..high inclusive
+  double uniform();              // [0, 1)
+  int range(int low, int high);  // low..high inclusive
   bool chance(double p) { return uniform() < p; }
   template <class T>
   const T& pick(const std::vector<T>& items) {
@@ -63,7 +63,7 @@ struct SimInterface {
   std::string name;
   std::string device;
   std::string parent;
-  std::string zone;  // upper-cased
+  std::string zone;     // upper-cased
   std::string address;  // IPv4 without prefix, "" when none
   int prefix = 0;
   int vlanId = 0;
@@ -101,8 +101,8 @@ struct SimHost {
 struct SimNetwork {
   std::vector<SimInterface> interfaces;
   std::vector<SimHost> hosts;
-  int wanIndex = -1;                  // into `interfaces`, -1 when there is no WAN
-  std::string gatewayMac;             // the upstream router's
+  int wanIndex = -1;       // into `interfaces`, -1 when there is no WAN
+  std::string gatewayMac;  // the upstream router's
 
   const SimInterface* wan() const { return wanIndex < 0 ? nullptr : &interfaces[wanIndex]; }
   const SimInterface* byDevice(const std::string& device) const;

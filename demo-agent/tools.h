@@ -47,7 +47,8 @@ class DiagnosticTools {
   ToolOutput traceroute(const std::string& host);
   ToolOutput dig(const std::string& host, const std::string& type, const std::string& server);
   ToolOutput nmap(const std::string& host, const NmapOptions& options);
-  ToolOutput tcpdump(const std::string& device, const std::string& filter, int packets, int seconds);
+  ToolOutput tcpdump(const std::string& device, const std::string& filter, int packets,
+                     int seconds);
   ToolOutput arp();
 
  private:

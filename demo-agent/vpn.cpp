@@ -34,9 +34,10 @@ void VpnService::registerRoutes(Router& router) {
              [this](const Request&) { return Response::json(newPeerKeys()); });
   router.add("GET", "/api/v1/vpn/openvpn/ca-info", Access::session,
              [this](const Request&) { return Response::json(caInfo()); });
-  router.add("POST", "/api/v1/vpn/openvpn/generate-client", Access::admin, [this](const Request& r) {
-    return Response::json(newOpenVpnClient(requireText(requireBody(r), "name")));
-  });
+  router.add("POST", "/api/v1/vpn/openvpn/generate-client", Access::admin,
+             [this](const Request& r) {
+               return Response::json(newOpenVpnClient(requireText(requireBody(r), "name")));
+             });
 }
 
 Json VpnService::wireGuardServerInfo() const {
@@ -44,7 +45,8 @@ Json VpnService::wireGuardServerInfo() const {
   Json peers = Json::array();
   for (const auto& p : wg.value("peers", Json::array())) {
     if (!p.is_object() || !p.value("enabled", true)) continue;
-    peers.push_back({{"public_key", p.value("public_key", "")}, {"allowed_ips", p.value("allowed_ips", "")}});
+    peers.push_back(
+        {{"public_key", p.value("public_key", "")}, {"allowed_ips", p.value("allowed_ips", "")}});
   }
   return {{"interface", "wg0"},
           {"public_key", agent_.keys().wireguard.publicKey},
@@ -75,23 +77,35 @@ Json VpnService::newOpenVpnClient(const std::string& name) const {
     return std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']';
   });
   if (!plain) endpoint.clear();  // never let a typed text add lines to the profile
-  if (endpoint.empty()) endpoint = agent_.config().running().value("settings", Json::object()).value("hostname", "firewall");
-  std::string profile = "# OpenVPN client profile, issued by the firewall\n"
-                        "client\n"
-                        "dev tun\n"
-                        "proto " + proto + "\n"
-                        "remote " + endpoint + " " + std::to_string(ovpn.value("listen_port", 1194)) + "\n"
-                        "resolv-retry infinite\n"
-                        "nobind\n"
-                        "persist-key\n"
-                        "persist-tun\n"
-                        "remote-cert-tls server\n"
-                        "cipher AES-256-GCM\n"
-                        "data-ciphers AES-256-GCM:CHACHA20-POLY1305\n"
-                        "verb 3\n"
-                        "<ca>\n" + agent_.keys().openvpnCa.cert + "</ca>\n"
-                        "<cert>\n" + cert.cert + "</cert>\n"
-                        "<key>\n" + cert.key + "</key>\n";
+  if (endpoint.empty())
+    endpoint =
+        agent_.config().running().value("settings", Json::object()).value("hostname", "firewall");
+  std::string profile =
+      "# OpenVPN client profile, issued by the firewall\n"
+      "client\n"
+      "dev tun\n"
+      "proto " +
+      proto +
+      "\n"
+      "remote " +
+      endpoint + " " + std::to_string(ovpn.value("listen_port", 1194)) +
+      "\n"
+      "resolv-retry infinite\n"
+      "nobind\n"
+      "persist-key\n"
+      "persist-tun\n"
+      "remote-cert-tls server\n"
+      "cipher AES-256-GCM\n"
+      "data-ciphers AES-256-GCM:CHACHA20-POLY1305\n"
+      "verb 3\n"
+      "<ca>\n" +
+      agent_.keys().openvpnCa.cert +
+      "</ca>\n"
+      "<cert>\n" +
+      cert.cert +
+      "</cert>\n"
+      "<key>\n" +
+      cert.key + "</key>\n";
   agent_.log("openvpn: issued a client certificate, serial " + serial);
   return {{"serial", serial}, {"cert_pem", cert.cert}, {"ovpn_config", profile}};
 }

@@ -1,9 +1,10 @@
 // Fault injection: each kind of fault on one operation, its count, and the administration
 // path that only this machine may use.
+#include "faults.h"
+
 #include <gtest/gtest.h>
 
 #include "agent_fixture.h"
-#include "faults.h"
 
 namespace velmora::agent::test {
 namespace {
@@ -11,7 +12,8 @@ namespace {
 class FaultsTest : public AgentTest {
  protected:
   FaultsTest() : token(login()) {}
-  Response admin(const std::string& method, const Json& body = Json(), const std::string& from = "127.0.0.1") {
+  Response admin(const std::string& method, const Json& body = Json(),
+                 const std::string& from = "127.0.0.1") {
     Request r;
     r.method = method;
     r.path = kFaultPath;
@@ -32,11 +34,17 @@ TEST_F(FaultsTest, EachKindOfFaultOnItsOperation) {
   const std::string path = "/api/v1/services/status";
   const std::vector<Case> cases = {
       {{{"status", 500}}, 500, [](const std::string& b) { EXPECT_EQ(b, "Injected fault."); }},
-      {{{"status", 409}, {"body", "busy"}}, 409, [](const std::string& b) { EXPECT_EQ(b, "busy"); }},
-      {{{"body", "not json"}}, 200,
+      {{{"status", 409}, {"body", "busy"}},
+       409,
+       [](const std::string& b) { EXPECT_EQ(b, "busy"); }},
+      {{{"body", "not json"}},
+       200,
        [](const std::string& b) { EXPECT_TRUE(Json::parse(b, nullptr, false).is_discarded()); }},
-      {{{"shape", "wrong"}}, 200, [](const std::string& b) { EXPECT_TRUE(Json::parse(b).is_object()); }},
-      {{{"shape", "types"}}, 200,
+      {{{"shape", "wrong"}},
+       200,
+       [](const std::string& b) { EXPECT_TRUE(Json::parse(b).is_object()); }},
+      {{{"shape", "types"}},
+       200,
        [](const std::string& b) {
          Json v = Json::parse(b);
          ASSERT_TRUE(v.is_array());
@@ -52,7 +60,8 @@ TEST_F(FaultsTest, EachKindOfFaultOnItsOperation) {
     Response hit = get(path, token);
     EXPECT_EQ(hit.status, c.status) << fault;
     c.check(hit.body);
-    EXPECT_TRUE(Json::parse(ok(get(path, token)).dump()).is_array()) << "spent after one: " << fault;
+    EXPECT_TRUE(Json::parse(ok(get(path, token)).dump()).is_array())
+        << "spent after one: " << fault;
   }
 }
 
@@ -70,7 +79,8 @@ TEST_F(FaultsTest, ADelayAnswersOnTheAgentClock) {
   ASSERT_TRUE(answer);
   EXPECT_EQ(answer->status, 200);
   EXPECT_TRUE(Json::parse(answer->body).is_array());
-  EXPECT_EQ(post("/api/v1/dhcp/leases/delete", {{"ip", "10.1.1.1"}}, token).status, 404);  // POST untouched
+  EXPECT_EQ(post("/api/v1/dhcp/leases/delete", {{"ip", "10.1.1.1"}}, token).status,
+            404);  // POST untouched
 }
 
 TEST_F(FaultsTest, ADroppedConnectionAndFaultsInForceUntilRemoved) {
@@ -87,9 +97,10 @@ TEST_F(FaultsTest, OnlyThisMachineMayAdministerAndSpecsAreChecked) {
   EXPECT_EQ(admin("POST", {{"path", "/api/v1/version"}, {"status", 500}}, "192.0.2.7").status, 404);
   EXPECT_EQ(admin("GET", Json(), "::ffff:10.0.0.1").status, 404);
   EXPECT_EQ(admin("GET", Json(), "::1").status, 200);
-  for (const Json& bad : {Json{{"status", 500}}, Json{{"path", "/x"}}, Json{{"path", "x"}, {"status", 500}},
-                          Json{{"path", "/x"}, {"status", 99}}, Json{{"path", "/x"}, {"shape", "odd"}},
-                          Json{{"path", "/x"}, {"delay_ms", -1}}}) {
+  for (const Json& bad :
+       {Json{{"status", 500}}, Json{{"path", "/x"}}, Json{{"path", "x"}, {"status", 500}},
+        Json{{"path", "/x"}, {"status", 99}}, Json{{"path", "/x"}, {"shape", "odd"}},
+        Json{{"path", "/x"}, {"delay_ms", -1}}}) {
     EXPECT_EQ(admin("POST", bad).status, 400) << bad;
   }
   EXPECT_EQ(admin("PUT").status, 405);

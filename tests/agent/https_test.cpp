@@ -160,7 +160,9 @@ TEST_F(HttpsTest, InjectedFaultsReachTheClient) {
   const std::string drop = R"({"path":"/api/v1/version","drop":true,"count":1})";
   ASSERT_EQ(client->send("POST", "/_faults", "", drop).status, 200);
   // On a fresh connection: libsoup sends a request once more when a reused one drops.
-  auto fresh = [&] { return PinnedClient(server->port(), certificateFingerprint(certificate.cert)); };
+  auto fresh = [&] {
+    return PinnedClient(server->port(), certificateFingerprint(certificate.cert));
+  };
   Answer dropped = fresh().send("GET", "/api/v1/version");
   EXPECT_EQ(dropped.status, 0);
   EXPECT_FALSE(dropped.error.empty());
@@ -184,7 +186,8 @@ TEST_F(HttpsTest, InjectedFaultsReachTheClient) {
   Answer text = client->send("GET", "/api/v1/version");
   EXPECT_EQ(text.status, 200);
   EXPECT_EQ(text.body, "not json");
-  EXPECT_NE(std::find(requestLog.begin(), requestLog.end(), "GET /api/v1/version dropped"), requestLog.end());
+  EXPECT_NE(std::find(requestLog.begin(), requestLog.end(), "GET /api/v1/version dropped"),
+            requestLog.end());
 }
 
 TEST_F(HttpsTest, AnotherCertificateIsRefusedByThePinningClient) {

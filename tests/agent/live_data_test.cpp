@@ -1,10 +1,9 @@
 // The live data: counters that grow, a log that honours its window and cap, services,
 // leases, IDS rule changes, VPN key material and fetched lists, on the hand-driven clock.
+#include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
-
-#include <gtest/gtest.h>
 
 #include "agent_fixture.h"
 #include "config_store.h"
@@ -46,8 +45,10 @@ TEST_F(LiveDataTest, ByteCountersGrowForEveryInterfaceOfTheRunningDocument) {
   clock.advance(std::chrono::seconds(5));
   auto after = byKey(read("/api/v1/diagnostics/bandwidth"), "device");
   for (const auto& [device, counters] : before) {
-    EXPECT_GT(after[device]["rx_bytes"].get<long long>(), counters["rx_bytes"].get<long long>()) << device;
-    EXPECT_GT(after[device]["tx_bytes"].get<long long>(), counters["tx_bytes"].get<long long>()) << device;
+    EXPECT_GT(after[device]["rx_bytes"].get<long long>(), counters["rx_bytes"].get<long long>())
+        << device;
+    EXPECT_GT(after[device]["tx_bytes"].get<long long>(), counters["tx_bytes"].get<long long>())
+        << device;
   }
   // The uplink carries what the inside networks exchange with the Internet.
   EXPECT_GT(after["eth0"]["rx_bytes"].get<long long>(), after["eth2"]["tx_bytes"].get<long long>());
@@ -62,7 +63,8 @@ TEST_F(LiveDataTest, TheSameSeedAndClockGiveTheSameAnswers) {
   auto lines = [&](Agent& a) {
     bool truncated = false;
     Json out = Json::array();
-    for (const auto& e : a.firewallLog().entries(clock.now() - std::chrono::hours(1), clock.now(), kLogCap, truncated)) {
+    for (const auto& e : a.firewallLog().entries(clock.now() - std::chrono::hours(1), clock.now(),
+                                                 kLogCap, truncated)) {
       out.push_back(a.firewallLog().entryJson(e));
     }
     return out;
@@ -73,7 +75,8 @@ TEST_F(LiveDataTest, TheSameSeedAndClockGiveTheSameAnswers) {
   o.seed = 43;
   o.stateDir = other.path() / "state2";
   Agent stranger(o, clock);
-  EXPECT_NE(stranger.simulation().network().hosts[5].mac, agent->simulation().network().hosts[5].mac);
+  EXPECT_NE(stranger.simulation().network().hosts[5].mac,
+            agent->simulation().network().hosts[5].mac);
   EXPECT_EQ(first, read("/api/v1/dashboard/devices", {{"res", "5m"}, {"spark", "30"}}));
 }
 
@@ -81,14 +84,16 @@ TEST_F(LiveDataTest, FirewallLogHonoursItsWindowAndCap) {
   clock.advance(std::chrono::hours(1));
   bool truncated = true;
   TimePoint now = clock.now();
-  auto recent = agent->firewallLog().entries(now - std::chrono::minutes(5), now, kLogCap, truncated);
+  auto recent =
+      agent->firewallLog().entries(now - std::chrono::minutes(5), now, kLogCap, truncated);
   EXPECT_FALSE(truncated);
   ASSERT_FALSE(recent.empty());
   for (const auto& e : recent) {
     EXPECT_GE(e.at, now - std::chrono::minutes(5));
     EXPECT_LT(e.at, now);
   }
-  EXPECT_TRUE(std::is_sorted(recent.begin(), recent.end(), [](const auto& a, const auto& b) { return a.at > b.at; }));
+  EXPECT_TRUE(std::is_sorted(recent.begin(), recent.end(),
+                             [](const auto& a, const auto& b) { return a.at > b.at; }));
 
   Json week = read("/api/v1/diagnostics/firewall-log", {{"window", "7d"}});
   EXPECT_EQ(week["entries"].size(), kLogCap);
@@ -111,7 +116,7 @@ TEST_F(LiveDataTest, FirewallLogHonoursItsWindowAndCap) {
   }
   EXPECT_TRUE(policies.count("DefaultDeny"));
   EXPECT_TRUE(policies.count("Mail server port forward"));
-  EXPECT_FALSE(policies.count("Legacy FTP to the NAS"));  // disabled
+  EXPECT_FALSE(policies.count("Legacy FTP to the NAS"));   // disabled
   EXPECT_FALSE(policies.count("Office LAN to Internet"));  // does not log
   EXPECT_TRUE(actions.count("accept") && actions.count("drop"));
   EXPECT_GT(v6, 0);
@@ -144,10 +149,13 @@ TEST_F(LiveDataTest, LeasesFollowTheReservationsAndCanBeReleased) {
   EXPECT_EQ(leases["192.168.10.20"]["mac"], "00:11:32:4a:7c:01");
   EXPECT_EQ(leases["192.168.10.20"]["hostname"], "nas");
   EXPECT_EQ(leases["192.168.30.10"]["zone"], "IOT");
-  EXPECT_FALSE(leases.count("192.168.30.11"));  // the yard camera is gone: its reservation has no lease
+  EXPECT_FALSE(
+      leases.count("192.168.30.11"));  // the yard camera is gone: its reservation has no lease
   for (const auto& [ip, lease] : leases) {
     EXPECT_GT(lease["expire_ts"].get<long long>(), lease["start_ts"].get<long long>());
-    EXPECT_GT(lease["expire_ts"].get<long long>(), std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count());
+    EXPECT_GT(
+        lease["expire_ts"].get<long long>(),
+        std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count());
   }
   std::string dynamic;
   for (const auto& [ip, lease] : leases) {
@@ -159,13 +167,16 @@ TEST_F(LiveDataTest, LeasesFollowTheReservationsAndCanBeReleased) {
   EXPECT_FALSE(byKey(read("/api/v1/dhcp/leases"), "ip").count(dynamic));
   clock.advance(std::chrono::minutes(5));
   Json back = byKey(read("/api/v1/dhcp/leases"), "ip")[dynamic];
-  EXPECT_EQ(back["start_ts"], std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count());
+  EXPECT_EQ(
+      back["start_ts"],
+      std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count());
 }
 
 TEST_F(LiveDataTest, SilencingASignatureReloadsTheRulesAndStopsItsAlerts) {
   auto alertsOf = [&](long long sid) {
     int n = 0;
-    for (const auto& a : read("/api/v1/diagnostics/security-events", {{"source", "history"}, {"limit", "2000"}})) {
+    for (const auto& a :
+         read("/api/v1/diagnostics/security-events", {{"source", "history"}, {"limit", "2000"}})) {
       n += a["sid"] == sid;
     }
     return n;
@@ -199,8 +210,8 @@ TEST_F(LiveDataTest, SilencingASignatureReloadsTheRulesAndStopsItsAlerts) {
   EXPECT_EQ(post("/api/v1/ids/rules", {{"enable_category", "games"}}, token).status, 202);
   EXPECT_FALSE(byKey(read("/api/v1/ids/rules")["categories"], "name")["games"]["disabled"]);
 
-  for (const Json& bad : {Json{{"disable_category", "no-such"}}, Json{{"silence_sid", "x"}}, Json::object(),
-                          Json{{"silence_sid", 5}, {"unsilence_sid", 5}}}) {
+  for (const Json& bad : {Json{{"disable_category", "no-such"}}, Json{{"silence_sid", "x"}},
+                          Json::object(), Json{{"silence_sid", 5}, {"unsilence_sid", 5}}}) {
     EXPECT_GE(post("/api/v1/ids/rules", bad, token).status, 400) << bad;
   }
 }
@@ -211,7 +222,8 @@ TEST_F(LiveDataTest, AlertsOfTheLiveStreamAndTheHistory) {
   std::string first = live.front()["timestamp"], last = live.back()["timestamp"];
   EXPECT_LT(first, last);  // oldest first, as eve.json
   EXPECT_EQ(first.find('T'), 10u);
-  Json blocking = read("/api/v1/diagnostics/security-events", {{"source", "history"}, {"severity", "blocking"}});
+  Json blocking = read("/api/v1/diagnostics/security-events",
+                       {{"source", "history"}, {"severity", "blocking"}});
   ASSERT_FALSE(blocking.empty());
   for (const auto& a : blocking) {
     EXPECT_LE(a["severity"].get<int>(), 2);
@@ -223,14 +235,16 @@ TEST_F(LiveDataTest, VpnKeysAreRealAndProfilesAreSignedByTheCa) {
   Json keys = ok(call("POST", "/api/v1/vpn/wireguard/generate-peer-keys", token));
   auto priv = base64Decode(keys["private_key"].get<std::string>());
   ASSERT_TRUE(priv && priv->size() == 32);
-  EVP_PKEY* key = EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, priv->data(), priv->size());
+  EVP_PKEY* key =
+      EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr, priv->data(), priv->size());
   ASSERT_NE(key, nullptr);
   Bytes pub(32);
   std::size_t size = pub.size();
   EVP_PKEY_get_raw_public_key(key, pub.data(), &size);
   EVP_PKEY_free(key);
   EXPECT_EQ(base64Encode(pub), keys["public_key"]);
-  EXPECT_EQ(ok(get("/api/v1/vpn/wireguard/server-info", token))["public_key"], agent->keys().wireguard.publicKey);
+  EXPECT_EQ(ok(get("/api/v1/vpn/wireguard/server-info", token))["public_key"],
+            agent->keys().wireguard.publicKey);
 
   Json client = ok(post("/api/v1/vpn/openvpn/generate-client", {{"name", "anna-laptop"}}, token));
   auto load = [](const std::string& pem) {
@@ -249,7 +263,8 @@ TEST_F(LiveDataTest, VpnKeysAreRealAndProfilesAreSignedByTheCa) {
   std::string profile = client["ovpn_config"];
   EXPECT_NE(profile.find("remote vpn.nordvik-office.example 1194"), std::string::npos);
   EXPECT_NE(profile.find("<key>"), std::string::npos);
-  EXPECT_EQ(post("/api/v1/vpn/openvpn/generate-client", {{"name", "bad\nname"}}, token).status, 400);
+  EXPECT_EQ(post("/api/v1/vpn/openvpn/generate-client", {{"name", "bad\nname"}}, token).status,
+            400);
   EXPECT_EQ(post("/api/v1/vpn/openvpn/generate-client", {{"name", ""}}, token).status, 400);
 }
 
@@ -264,17 +279,22 @@ TEST_F(LiveDataTest, FetchesUpdateTheListAndItsStatusInBothDocuments) {
     EXPECT_EQ(obj["source"]["last_updated"], isoTime(clock.now()));
   }
   EXPECT_EQ(agent->config().running()["revision"], revision);
-  EXPECT_EQ(post("/api/v1/objects/refresh-source", {{"object_id", "obj_1714550400201"}}, token).status, 400);
+  EXPECT_EQ(
+      post("/api/v1/objects/refresh-source", {{"object_id", "obj_1714550400201"}}, token).status,
+      400);
   EXPECT_EQ(post("/api/v1/objects/refresh-source", {{"object_id", "none"}}, token).status, 404);
 
   // A list whose address cannot be fetched keeps its entries and records why.
   Json doc = agent->config().candidate();
   doc["dns"]["blocklists"][1]["url"] = "ftp://lists.example.net/phishing.txt";
   agent->config().storeCandidate(doc);
-  Response failed = post("/api/v1/dns/refresh-blocklist", {{"blocklist_id", "dnsbl_1714550400602"}}, token);
+  Response failed =
+      post("/api/v1/dns/refresh-blocklist", {{"blocklist_id", "dnsbl_1714550400602"}}, token);
   EXPECT_EQ(failed.status, 502);
-  EXPECT_NE(agent->config().candidate()["dns"]["blocklists"][1]["last_error"].get<std::string>().find("https://"),
-            std::string::npos);
+  EXPECT_NE(
+      agent->config().candidate()["dns"]["blocklists"][1]["last_error"].get<std::string>().find(
+          "https://"),
+      std::string::npos);
 
   ok(post("/api/v1/dns/refresh-blocklist", {{"blocklist_id", "dnsbl_1714550400601"}}, token));
   const Json& list = agent->config().running()["dns"]["blocklists"][0];
