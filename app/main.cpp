@@ -1,14 +1,36 @@
-// The application library's entry: the native program calls velmora_app_main().
+// The application library's entry: the native program places the root view it gets from
+// createRootView() in its window.
 #include "app/main.h"
 
-#include <gtkmm.h>
+#include <glib.h>
+#include <glibmm/miscutils.h>
+#include <gtkmm/widget.h>
+
+#include "app/screens/root_view.h"
+#include "app/services/file_preferences.h"
+#include "app/theme.h"
+#include "app/theme_ui.h"
 
 namespace velmora {
 
 Gtk::Widget* createRootView(const std::vector<std::string>& /*arguments*/) {
-  auto* label = Gtk::make_managed<Gtk::Label>("Velmora GUI");
-  label->show();
-  return label;
+  Glib::set_application_name("Velmora GUI");
+  // The toolkit's own texts (a text field's context menu) are always in English; the
+  // application's texts follow the language chosen in the application.
+  g_setenv("LANGUAGE", "en_US:en", TRUE);
+
+  // The desktop user's preferences, for the whole life of the process.
+  static FilePreferences preferences;
+
+  // The saved theme is in force, and the title bar has its colours, before the first frame.
+  AppTheme& theme = AppTheme::instance();
+  theme.setPreferences(&preferences);
+  theme.load();
+  installApplicationStyle();
+
+  auto* root = Gtk::make_managed<VelmoraApp>(preferences);
+  root->show();
+  return root;
 }
 
 }  // namespace velmora

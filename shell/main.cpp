@@ -1,20 +1,40 @@
-// velmora-gui: the native window program. It opens the window and hosts the
-// application library's root view.
-#include <gtkmm.h>
-
+// velmora-gui: the native window program. It opens the window and hosts the application
+// library's root view; every argument after the program name goes to the library.
 #include "app/main.h"
 
+#include <cstring>
+#include <iostream>
+
+#include "shell/my_application.h"
+
+namespace {
+
+constexpr const char* kUsage = R"(Usage: velmora-gui [ARGUMENTS...]
+
+Velmora GUI: the desktop client of the Velmora firewall appliance. Opens the window and
+logs in to the appliance's agent (https://localhost:8443 unless another address is
+entered on the login page).
+
+  --help       show this text and exit
+  --version    show the version and exit
+
+Every other argument is handed unchanged to the application.
+)";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-  auto application = Gtk::Application::create("se.velmora.gui", Gio::APPLICATION_NON_UNIQUE);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  application->signal_activate().connect([&]() {
-    auto* window = new Gtk::Window();
-    window->set_title("Velmora GUI");
-    window->set_default_size(1280, 940);
-    window->add(*velmora::createRootView(args));
-    application->add_window(*window);
-    window->show();
-  });
-  int status = application->run(1, argv);
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::cout << kUsage;
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::cout << "velmora-gui " << VELMORA_VERSION << "\n";
+      return 0;
+    }
+  }
+  auto application = velmora::shell::MyApplication::create(velmora::createRootView);
+  const int status = application->run(argc, argv);
   return status;
 }

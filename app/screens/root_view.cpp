@@ -1,0 +1,111 @@
+#include "app/screens/root_view.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/spinner.h>
+
+#include "app/providers/config_provider.h"
+#include "app/screens/login_screen.h"
+#include "app/screens/main_screen_placeholder.h"
+#include "app/startup_probe.h"
+#include "app/widgets/view_style.h"
+
+namespace velmora {
+
+namespace {
+
+std::string rootStyle(const Palette& p) {
+  return ".velmora-root { background-color: " + p.bg.css() +
+         "; }\n"
+         ".velmora-root > spinner { color: " +
+         p.accent.css() + "; }\n";
+}
+
+// Reports a start-up milestone at the first frame the widget draws.
+void reportFirstFrame(Gtk::Widget& widget, const char* milestone) {
+  auto once = std::make_shared<sigc::connection>();
+  *once = widget.signal_draw().connect(
+      [once, milestone](const Cairo::RefPtr<Cairo::Context>&) {
+        once->disconnect();
+        reportStartupMilestone(milestone);
+        return false;
+      },
+      false);
+}
+
+}  // namespace
+
+VelmoraApp::VelmoraApp(Preferences& preferences, TimerSource& timers)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      preferences_(preferences),
+      timers_(timers),
+      provider_(std::make_unique<ConfigProvider>(preferences, timers)) {
+  installViewStyle(rootStyle);
+  get_style_context()->add_class("velmora-root");
+  screen_ = makeScreen(page_);
+  pack_start(*screen_, Gtk::PACK_EXPAND_WIDGET);
+  choosePage();
+  onProviderChange_ = provider_->changes().subscribe([this] { choosePage(); });
+}
+
+VelmoraApp::~VelmoraApp() {
+  retiredCleanup_.disconnect();
+  onProviderChange_.reset();
+  // The screens go before the session state they refer to.
+  retired_.clear();
+  screen_.reset();
+  provider_.reset();
+}
+
+void VelmoraApp::choosePage() {
+  const ConfigProvider& provider = *provider_;
+  const Page wanted = provider.isRestoringSession() ? Page::progress
+                      : provider.isLoggedIn()       ? Page::main
+                                                    : Page::login;
+  if (provider.isLoggedIn() && provider.runningConfig() && provider.candidateConfig()) {
+    reportStartupMilestone("session-ready");
+  }
+  if (wanted == page_) return;
+  page_ = wanted;
+  std::unique_ptr<Gtk::Widget> next = makeScreen(wanted);
+  remove(*screen_);
+  retire(std::move(screen_));
+  screen_ = std::move(next);
+  pack_start(*screen_, Gtk::PACK_EXPAND_WIDGET);
+}
+
+std::unique_ptr<Gtk::Widget> VelmoraApp::makeScreen(Page page) {
+  std::unique_ptr<Gtk::Widget> screen;
+  switch (page) {
+    case Page::progress: {
+      auto spinner = std::make_unique<Gtk::Spinner>();
+      spinner->set_size_request(40, 40);
+      spinner->set_halign(Gtk::ALIGN_CENTER);
+      spinner->set_valign(Gtk::ALIGN_CENTER);
+      spinner->start();
+      screen = std::move(spinner);
+      break;
+    }
+    case Page::login:
+      screen = std::make_unique<LoginScreen>(*provider_, preferences_, timers_);
+      reportFirstFrame(*screen, "login-frame");
+      break;
+    case Page::main:
+      screen = std::make_unique<MainScreenPlaceholder>(*provider_);
+      reportFirstFrame(*screen, "main-frame");
+      break;
+  }
+  screen->show();
+  return screen;
+}
+
+void VelmoraApp::retire(std::unique_ptr<Gtk::Widget> screen) {
+  screen->hide();
+  retired_.push_back(std::move(screen));
+  if (retiredCleanup_.connected()) return;
+  retiredCleanup_ = Glib::signal_idle().connect([this] {
+    retired_.clear();
+    return false;
+  });
+}
+
+}  // namespace velmora

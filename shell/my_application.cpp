@@ -1,0 +1,283 @@
+#include "shell/my_application.h"
+
+#include <utility>
+
+#include <X11/Xlib.h>
+#include <gdk/gdk.h>
+#include <gdk/gdkx.h>
+#include <gdkmm/rgba.h>
+#include <gdkmm/screen.h>
+#include <glib.h>
+#include <gtkmm/cssprovider.h>
+#include <gtkmm/settings.h>
+#include <gtkmm/stylecontext.h>
+
+#include "shell/generated_plugin_registrant.h"
+
+namespace velmora::shell {
+
+namespace {
+
+// The template of the title bar's style sheet; %s are the seven placeholders.
+constexpr const char* kTitleBarTemplate[] = {
+    "headerbar, .titlebar, headerbar:backdrop, .titlebar:backdrop {",
+    "  background-color: %s;",
+    "  background-image: none;",
+    "  color: %s;",
+    "  border: none;",
+    "  border-bottom: 1px solid %s;",
+    "  box-shadow: none;",
+    "  text-shadow: none;",
+    "}",
+    "headerbar label, .titlebar label {",
+    "  color: %s;",
+    "  font-weight: bold;",
+    "}",
+    "headerbar button, .titlebar button {",
+    "  color: %s;",
+    "  background: transparent;",
+    "  border: none;",
+    "}",
+    "headerbar button:hover, .titlebar button:hover {",
+    "  background-color: %s;",
+    "}",
+    "headerbar button.titlebutton, .titlebar button.titlebutton {",
+    "  min-width: 28px;",
+    "  min-height: 28px;",
+    "  padding: 0;",
+    "  font-family: monospace;",
+    "  font-size: 13px;",
+    "  font-weight: normal;",
+    "}",
+    "decoration, decoration:backdrop {",
+    "  box-shadow: none;",
+    "  border: none;",
+    "  background-color: %s;",
+    "}",
+};
+
+// The one style provider of the title bar, made with the first window and kept.
+Glib::RefPtr<Gtk::CssProvider>& titleBarProvider() {
+  static Glib::RefPtr<Gtk::CssProvider> provider;
+  return provider;
+}
+
+std::string colourOr(const EncodableMap& arguments, const char* key, const std::string& fallback) {
+  auto it = arguments.find(key);
+  if (it == arguments.end()) return fallback;
+  const std::string* text = it->second.get<std::string>();
+  if (text == nullptr) return fallback;
+  // Only a colour goes into the style sheet, never other style text.
+  Gdk::RGBA parsed;
+  if (text->find_first_of(";{}") != std::string::npos || !parsed.set(*text)) return fallback;
+  return *text;
+}
+
+}  // namespace
+
+std::string titleBarCss(const TitleBarColors& colors) {
+  const std::string* values[] = {&colors.bg,   &colors.text,  &colors.border, &colors.text,
+                                 &colors.text, &colors.hover, &colors.bg};
+  std::string css;
+  std::size_t next = 0;
+  for (const char* line : kTitleBarTemplate) {
+    std::string text = line;
+    if (auto at = text.find("%s"); at != std::string::npos) text.replace(at, 2, *values[next++]);
+    css += text;
+    css += '\n';
+  }
+  return css;
+}
+
+TitleBarColors titleBarColorsFrom(const EncodableMap& arguments) {
+  TitleBarColors defaults;
+  TitleBarColors colors;
+  colors.bg = colourOr(arguments, "bg", defaults.bg);
+  colors.text = colourOr(arguments, "text", defaults.text);
+  colors.border = colourOr(arguments, "border", defaults.border);
+  colors.hover = colourOr(arguments, "hover", defaults.hover);
+  if (auto it = arguments.find("isDark"); it != arguments.end()) {
+    if (const bool* flag = it->second.get<bool>()) colors.isDark = *flag;
+  }
+  return colors;
+}
+
+void setX11WindowTheme(Gtk::Window& window, bool dark) {
+  Glib::RefPtr<Gdk::Window> native = window.get_window();
+  if (!native) return;
+  GdkWindow* gdkWindow = native->gobj();
+  if (!GDK_IS_X11_WINDOW(gdkWindow)) return;
+  GdkDisplay* display = gdk_window_get_display(gdkWindow);
+  const char* variant = dark ? "dark" : "light";
+  XChangeProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(gdkWindow),
+                  gdk_x11_get_xatom_by_name_for_display(display, "_GTK_THEME_VARIANT"),
+                  gdk_x11_get_xatom_by_name_for_display(display, "UTF8_STRING"), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(variant),
+                  static_cast<int>(std::char_traits<char>::length(variant)));
+}
+
+// --- The window ---------------------------------------------------------------------------
+
+MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory& makeRootView,
+                       BinaryMessenger& messenger)
+    : messenger_(messenger), channelName_(kWindowThemeChannel) {
+  // The toolkit's own widgets start dark, with the standard icons.
+  if (auto settings = Gtk::Settings::get_default()) {
+    settings->property_gtk_application_prefer_dark_theme() = true;
+    settings->property_gtk_icon_theme_name() = "Adwaita";
+  }
+
+  // The title bar's style, dark until the library sends the theme's colours.
+  auto& provider = titleBarProvider();
+  if (!provider) {
+    provider = Gtk::CssProvider::create();
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  applyTitleBar(TitleBarColors{});
+
+  // A header bar of our own: the title and three window buttons, nothing of the window
+  // manager's.
+  headerBar_.set_title(kWindowTitle);
+  headerBar_.set_show_close_button(false);
+  headerBar_.set_decoration_layout("");
+  headerBar_.show();
+  addWindowButton("\u2715", "Close").signal_clicked().connect([this] { close(); });
+  addWindowButton("\u25A1", "Maximize").signal_clicked().connect([this] {
+    if (is_maximized()) {
+      unmaximize();
+    } else {
+      maximize();
+    }
+  });
+  addWindowButton("\u2212", "Minimize").signal_clicked().connect([this] { iconify(); });
+  set_titlebar(headerBar_);
+  set_title(kWindowTitle);
+  set_default_size(kDefaultWidth, kDefaultHeight);
+  set_icon_name(kIconName);
+
+  // The theme channel is served before the library starts, so the colours it sends while
+  // it loads the saved theme reach the title bar.
+  MethodChannel channel(messenger_, channelName_);
+  channel.setMethodCallHandler(
+      [this](const MethodCall& call, MethodResult result) { handleMethodCall(call, result); });
+
+  // The library's root view, on the dark page colour until it draws its own page.
+  view_ = makeRootView(arguments);
+  auto background = Gtk::CssProvider::create();
+  background->load_from_data(std::string("* { background-color: ") + kViewBackground + "; }");
+  view_->get_style_context()->add_provider(background, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION - 1);
+  view_->show();
+  add(*view_);
+  // The library installed its application style meanwhile, at the same priority. Among
+  // equal priorities the provider added last wins, so the title bar's goes last again.
+  auto screen = Gdk::Screen::get_default();
+  Gtk::StyleContext::remove_provider_for_screen(screen, provider);
+  Gtk::StyleContext::add_provider_for_screen(screen, provider,
+                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  // At the view's first drawn frame the window takes the current theme variant again (the
+  // toolkit may have reset it while mapping the window).
+  auto firstFrame = std::make_shared<sigc::connection>();
+  *firstFrame = view_->signal_draw().connect(
+      [this, firstFrame](const Cairo::RefPtr<Cairo::Context>&) {
+        firstFrame->disconnect();
+        setX11WindowTheme(*this, dark_);
+        return false;
+      },
+      false);
+
+  // The file dialogs and the URL opener, for the library's save, open and link actions.
+  registerPlugins(*this);
+}
+
+MainWindow::~MainWindow() {
+  MethodChannel channel(messenger_, channelName_);
+  channel.setMethodCallHandler(nullptr);
+}
+
+void MainWindow::open() {
+  if (view_ != nullptr) view_->grab_focus();
+  realize();
+  setX11WindowTheme(*this, dark_);
+  show();
+}
+
+Gtk::Button& MainWindow::addWindowButton(const char* label, const char* name) {
+  auto* button = Gtk::make_managed<Gtk::Button>(label);
+  button->set_relief(Gtk::RELIEF_NONE);
+  button->set_focus_on_click(false);
+  button->get_style_context()->add_class("titlebutton");
+  button->get_accessible()->set_name(name);
+  button->show();
+  headerBar_.pack_end(*button);
+  return *button;
+}
+
+void MainWindow::applyTitleBar(const TitleBarColors& colors) {
+  titleBarStyle_ = titleBarCss(colors);
+  try {
+    titleBarProvider()->load_from_data(titleBarStyle_);
+  } catch (const Glib::Error& e) {
+    g_warning("The title bar style did not load: %s", e.what().c_str());
+  }
+  dark_ = colors.isDark;
+}
+
+void MainWindow::handleMethodCall(const MethodCall& call, const MethodResult& result) {
+  if (call.method != kSetThemeMethod) {
+    result.notImplemented();
+    return;
+  }
+  if (const EncodableMap* map = call.arguments.get<EncodableMap>()) {
+    const TitleBarColors colors = titleBarColorsFrom(*map);
+    applyTitleBar(colors);
+    if (auto settings = Gtk::Settings::get_default()) {
+      settings->property_gtk_application_prefer_dark_theme() = colors.isDark;
+    }
+    setX11WindowTheme(*this, colors.isDark);
+  }
+  result.success();
+}
+
+// --- The application ----------------------------------------------------------------------
+
+Glib::RefPtr<MyApplication> MyApplication::create(RootViewFactory makeRootView) {
+  return Glib::RefPtr<MyApplication>(new MyApplication(std::move(makeRootView)));
+}
+
+MyApplication::MyApplication(RootViewFactory makeRootView)
+    : Gtk::Application(kApplicationId, Gio::APPLICATION_NON_UNIQUE),
+      makeRootView_(std::move(makeRootView)) {}
+
+MyApplication::~MyApplication() = default;
+
+bool MyApplication::local_command_line_vfunc(char**& arguments, int& exit_status) {
+  arguments_.clear();
+  if (arguments != nullptr && arguments[0] != nullptr) {
+    for (char** argument = arguments + 1; *argument != nullptr; ++argument) {
+      arguments_.emplace_back(*argument);
+    }
+  }
+  try {
+    register_application();
+  } catch (const Glib::Error& e) {
+    g_warning("Failed to register: %s", e.what().c_str());
+    exit_status = 1;
+    return true;
+  }
+  activate();
+  exit_status = 0;
+  return true;
+}
+
+void MyApplication::on_activate() {
+  if (window_) {
+    window_->present();
+    return;
+  }
+  window_ = std::make_unique<MainWindow>(arguments_, makeRootView_, defaultMessenger());
+  add_window(*window_);
+  window_->open();
+}
+
+}  // namespace velmora::shell
