@@ -1,0 +1,225 @@
+// The native window: its header bar, the arguments handed to the library, and the
+// window-theme channel with the window's X11 theme variant read back from the X server.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "app/method_channel.h"
+#include "app/platform.h"
+#include "app/theme_ui.h"
+#include "shell/my_application.h"
+#include "tests/support/gui_helpers.h"
+#include "tests/support/run_loop.h"
+
+namespace velmora {
+namespace {
+
+using namespace velmora::testing;
+
+// The window's "_GTK_THEME_VARIANT" as the X server holds it; none when it is not set.
+std::optional<std::string> x11ThemeVariant(Gtk::Window& window) {
+  GdkWindow* native = window.get_window()->gobj();
+  GdkDisplay* display = gdk_window_get_display(native);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, remaining = 0;
+  unsigned char* data = nullptr;
+  const int status =
+      XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(native),
+                         gdk_x11_get_xatom_by_name_for_display(display, "_GTK_THEME_VARIANT"), 0,
+                         64, False, AnyPropertyType, &type, &format, &count, &remaining, &data);
+  std::optional<std::string> value;
+  if (status == Success && data != nullptr) {
+    if (type == gdk_x11_get_xatom_by_name_for_display(display, "UTF8_STRING") && format == 8) {
+      value = std::string(reinterpret_cast<char*>(data), count);
+    }
+    XFree(data);
+  }
+  return value;
+}
+
+std::string rgb(const Gdk::RGBA& c) {
+  char text[8];
+  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.get_red_u() >> 8, c.get_green_u() >> 8,
+                c.get_blue_u() >> 8);
+  return text;
+}
+
+struct ShellWindowTest : ::testing::Test {
+  ~ShellWindowTest() override {
+    window.reset();
+    drainMainContext();
+  }
+  // Opens the window with a stand-in for the library's view that, like the library,
+  // installs the application style first.
+  void open(std::vector<std::string> arguments = {}) {
+    window = std::make_unique<shell::MainWindow>(
+        std::move(arguments),
+        [this](const std::vector<std::string>& given) {
+          received = given;
+          installApplicationStyle();
+          return Gtk::make_managed<Gtk::Label>("view");
+        },
+        defaultMessenger());
+    window->open();
+    ASSERT_TRUE(runUntilTrue([&] { return window->get_mapped(); }));
+    drainMainContext();
+  }
+  MethodResponse call(const char* method, EncodableValue arguments) {
+    std::optional<MethodResponse> answer;
+    MethodChannel channel(defaultMessenger(), std::string(kWindowThemeChannel));
+    channel.invokeMethod(method, std::move(arguments),
+                         [&](const MethodResponse& response) { answer = response; });
+    EXPECT_TRUE(answer.has_value());
+    return answer.value_or(MethodResponse::error("no answer"));
+  }
+  Gtk::Button& windowButton(const char* name) {
+    auto* button = findByName<Gtk::Button>(name, window.get());
+    if (button == nullptr) throw std::runtime_error(std::string("no button ") + name);
+    return *button;
+  }
+  std::string titleBarTextColour() {
+    return rgb(windowButton("Close").get_style_context()->get_color(Gtk::STATE_FLAG_NORMAL));
+  }
+  bool prefersDark() {
+    return Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme();
+  }
+
+  std::vector<std::string> received;
+  std::unique_ptr<shell::MainWindow> window;
+};
+
+TEST_F(ShellWindowTest, HeaderBarHasTitleAndThreeNamedWindowButtons) {
+  open({"a", "b"});
+  EXPECT_EQ(received, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(window->headerBar().get_title(), "Velmora \u2013 Firewall Management");
+  EXPECT_FALSE(window->headerBar().get_show_close_button());
+  EXPECT_EQ(window->get_titlebar(), &window->headerBar());
+  EXPECT_EQ(window->get_icon_name(), "velmora-gui");
+  int width = 0, height = 0;
+  window->get_default_size(width, height);
+  EXPECT_EQ(width, 1280);
+  EXPECT_EQ(height, 940);
+
+  // Left to right: minimise, maximise, close.
+  const std::pair<const char*, const char*> buttons[] = {
+      {"Minimize", "\u2212"}, {"Maximize", "\u25A1"}, {"Close", "\u2715"}};
+  int lastX = -1;
+  for (const auto& [name, label] : buttons) {
+    Gtk::Button& button = windowButton(name);
+    EXPECT_EQ(button.get_label(), label);
+    EXPECT_TRUE(button.get_style_context()->has_class("titlebutton"));
+    EXPECT_FALSE(button.get_focus_on_click());
+    EXPECT_EQ(button.get_relief(), Gtk::RELIEF_NONE);
+    int x = 0, y = 0;
+    button.translate_coordinates(*window, 0, 0, x, y);
+    EXPECT_GT(x, lastX) << name;
+    lastX = x;
+  }
+  // The title bar's own style wins over the application style.
+  EXPECT_EQ(titleBarTextColour(), "#ffffff");
+
+  ASSERT_TRUE(click(windowButton("Close")));
+  EXPECT_TRUE(runUntilTrue([&] { return !window->get_visible(); }));
+}
+
+TEST_F(ShellWindowTest, ThemeChannelRestylesTheTitleBarAndSetsTheX11Variant) {
+  open();
+  EXPECT_EQ(x11ThemeVariant(*window), "dark");
+  EXPECT_EQ(window->titleBarStyle(), shell::titleBarCss({}));
+
+  // A light theme.
+  const EncodableMap light{{"bg", "#ffffff"},
+                           {"text", "#0f172a"},
+                           {"border", "#cbd5e1"},
+                           {"hover", "#cbd5e1"},
+                           {"isDark", false}};
+  EXPECT_TRUE(call("setTheme", light).isSuccess());
+  EXPECT_EQ(x11ThemeVariant(*window), "light");
+  EXPECT_FALSE(prefersDark());
+  EXPECT_EQ(titleBarTextColour(), "#0f172a");
+  const std::string lightStyle = window->titleBarStyle();
+  EXPECT_NE(lightStyle.find("  background-color: #ffffff;\n"), std::string::npos);
+
+  // Not a map: nothing changes, and the call still succeeds.
+  EXPECT_TRUE(call("setTheme", EncodableList{"#000000", false}).isSuccess());
+  EXPECT_TRUE(call("setTheme", EncodableValue()).isSuccess());
+  EXPECT_EQ(window->titleBarStyle(), lightStyle);
+  EXPECT_EQ(x11ThemeVariant(*window), "light");
+
+  // An empty map: the dark defaults.
+  EXPECT_TRUE(call("setTheme", EncodableMap{}).isSuccess());
+  EXPECT_EQ(window->titleBarStyle(), shell::titleBarCss({}));
+  EXPECT_EQ(x11ThemeVariant(*window), "dark");
+  EXPECT_TRUE(prefersDark());
+  EXPECT_EQ(titleBarTextColour(), "#ffffff");
+
+  // Any other method is not implemented.
+  EXPECT_EQ(call("getTheme", EncodableValue()).kind, MethodResponse::Kind::notImplemented);
+}
+
+TEST_F(ShellWindowTest, OnlyColoursReachTheTitleBarStyle) {
+  open();
+  const EncodableMap odd{{"bg", "#123456; } window { opacity: 0"},
+                         {"text", 42},
+                         {"border", "rgb(1,2,3)"},
+                         {"isDark", "no"}};
+  EXPECT_TRUE(call("setTheme", odd).isSuccess());
+  shell::TitleBarColors expected;
+  expected.border = "rgb(1,2,3)";
+  EXPECT_EQ(window->titleBarStyle(), shell::titleBarCss(expected));
+  EXPECT_TRUE(window->isDark());
+}
+
+TEST(ShellTitleBar, TemplateTakesItsSevenPlaceholdersInOrder) {
+  const std::string css = shell::titleBarCss({"BG", "TEXT", "BORDER", "HOVER", true});
+  std::vector<std::string> filled;
+  for (std::size_t at = css.find(": "); at != std::string::npos; at = css.find(": ", at + 1)) {
+    const std::size_t end = css.find(';', at);
+    const std::string value = css.substr(at + 2, end - at - 2);
+    if (value == "BG" || value == "TEXT" || value == "HOVER" || value.ends_with("BORDER")) {
+      filled.push_back(value);
+    }
+  }
+  EXPECT_EQ(filled, (std::vector<std::string>{"BG", "TEXT", "1px solid BORDER", "TEXT", "TEXT",
+                                              "HOVER", "BG"}));
+  EXPECT_EQ(std::count(css.begin(), css.end(), '\n'), 34);
+  EXPECT_TRUE(css.starts_with(
+      "headerbar, .titlebar, headerbar:backdrop, .titlebar:backdrop {\n  background-color: BG;\n"));
+}
+
+TEST_F(ShellWindowTest, RegistersTheDesktopFacilities) {
+  registerPlatformFacilities(nullptr);
+  open();
+  PlatformFacilities* facilities = platformFacilities();
+  ASSERT_NE(facilities, nullptr);
+  // Only web addresses are handed to the desktop.
+  EXPECT_FALSE(facilities->openUrl("file:///etc/passwd"));
+  EXPECT_FALSE(facilities->openUrl("javascript:alert(1)"));
+}
+
+TEST(ShellApplication, HandsTheArgumentsAfterTheProgramNameToTheLibraryUnchanged) {
+  std::vector<std::string> received;
+  Glib::RefPtr<shell::MyApplication> application;
+  application = shell::MyApplication::create([&](const std::vector<std::string>& given) {
+    received = given;
+    Glib::signal_idle().connect_once([&] { application->window()->close(); });
+    return Gtk::make_managed<Gtk::Label>("view");
+  });
+  std::string program = "velmora-gui", a = "a", b = "--b c", empty;
+  char* argv[] = {program.data(), a.data(), b.data(), empty.data(), nullptr};
+  const int status = application->run(4, argv);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(received, (std::vector<std::string>{"a", "--b c", ""}));
+  EXPECT_EQ(application->arguments(), received);
+}
+
+}  // namespace
+}  // namespace velmora
