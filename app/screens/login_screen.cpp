@@ -293,7 +293,8 @@ void LoginScreen::buildLayout() {
   rememberHelp_->signal_clicked().connect([this] { showRememberHelp(); });
   rememberRow->pack_start(*rememberHelp_, Gtk::PACK_SHRINK);
   panel->pack_start(*rememberRow, Gtk::PACK_SHRINK);
-  rememberHelpPopover_ = std::make_unique<Gtk::Popover>(*rememberHelp_);
+  // The button owns its popover: it goes when the button goes.
+  rememberHelpPopover_ = Gtk::make_managed<Gtk::Popover>(*rememberHelp_);
   rememberHelpText_ = Gtk::make_managed<Gtk::Label>();
   rememberHelpText_->set_line_wrap(true);
   rememberHelpText_->set_max_width_chars(40);

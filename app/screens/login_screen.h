@@ -80,7 +80,7 @@ class LoginScreen : public Gtk::ScrolledWindow {
   Gtk::Button* eye_ = nullptr;
   Gtk::CheckButton* remember_ = nullptr;
   Gtk::Button* rememberHelp_ = nullptr;
-  std::unique_ptr<Gtk::Popover> rememberHelpPopover_;
+  Gtk::Popover* rememberHelpPopover_ = nullptr;  // owned by the help button
   Gtk::Label* rememberHelpText_ = nullptr;
   Gtk::Button* loginButton_ = nullptr;
   Gtk::Label* loginIcon_ = nullptr;

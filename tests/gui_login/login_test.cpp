@@ -16,6 +16,7 @@
 #include "app/services/tls_trust_io.h"
 #include "tests/gui_login/demo_agent.h"
 #include "tests/support/gui_helpers.h"
+#include "tests/support/run_loop.h"
 #include "tests/support/test_server.h"
 
 namespace velmora {
@@ -34,8 +35,8 @@ class LoginTest : public ::testing::Test {
     drainMainContext();
   }
 
-  void open() {
-    root = std::make_unique<VelmoraApp>(preferences);
+  void open(TimerSource& timers = TimerSource::system()) {
+    root = std::make_unique<VelmoraApp>(preferences, timers);
     window.set_default_size(1000, 900);
     window.add(*root);
     window.show_all();
@@ -299,6 +300,34 @@ TEST_F(LoginTest, EyeButtonShowsAndHidesThePassword) {
   ASSERT_EQ(hide, show);
   ASSERT_TRUE(click(*hide));
   EXPECT_FALSE(password.get_visibility());
+}
+
+TEST_F(LoginTest, RememberHelpShowsForSixSecondsAndTheRowTogglesTheBox) {
+  ManualTimerSource timers;
+  open(timers);
+  auto* remember = findByName<Gtk::CheckButton>("Remember me", &window);
+  ASSERT_NE(remember, nullptr);
+  ASSERT_TRUE(click(*remember));
+  EXPECT_TRUE(remember->get_active());
+  EXPECT_TRUE(remember->get_hexpand());  // the whole row, up to the help icon
+
+  auto* help = findByName<Gtk::Button>(tr("login.remember_me_tooltip").data(), &window);
+  ASSERT_NE(help, nullptr);
+  ASSERT_TRUE(click(*help));
+  Gtk::Popover* popover = nullptr;
+  for (Gtk::Widget* widget : widgetsBelow(window)) {
+    auto* candidate = dynamic_cast<Gtk::Popover*>(widget);
+    if (candidate != nullptr && candidate->get_relative_to() == help) popover = candidate;
+  }
+  ASSERT_NE(popover, nullptr);
+  EXPECT_NE(std::find(shownTexts(*popover).begin(), shownTexts(*popover).end(),
+                      tr("login.remember_me_tooltip").data()),
+            shownTexts(*popover).end());
+  EXPECT_TRUE(runUntilTrue([&] { return popover->get_visible(); }));
+  timers.advance(Millis(5999));
+  EXPECT_TRUE(popover->get_visible());
+  timers.advance(Millis(1));
+  EXPECT_TRUE(runUntilTrue([&] { return !popover->get_visible(); }));
 }
 
 }  // namespace

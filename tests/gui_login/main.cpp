@@ -1,6 +1,6 @@
 // The GUI suite's entry: the toolkit is initialised only when tests actually run, so
 // listing them works without a display. Animations are off, so a style read right after
-// a change is the final one.
+// a change is the final one; warnings and criticals of the toolkit end the run.
 #include <iostream>
 
 #include <gtest/gtest.h>
@@ -16,6 +16,9 @@ int main(int argc, char* argv[]) {
     }
     Gtk::Main::init_gtkmm_internals();
     Gtk::Settings::get_default()->property_gtk_enable_animations() = false;
+    // A misused widget or object fails the test instead of passing with a warning.
+    g_log_set_always_fatal(
+        static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_FATAL_MASK));
   }
   return RUN_ALL_TESTS();
 }

@@ -5,9 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <gdk/gdkx.h>
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
@@ -15,6 +12,7 @@
 #include "app/platform.h"
 #include "app/theme_ui.h"
 #include "shell/my_application.h"
+#include "tests/gui_login/x11_property.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/run_loop.h"
 
@@ -25,24 +23,7 @@ using namespace velmora::testing;
 
 // The window's "_GTK_THEME_VARIANT" as the X server holds it; none when it is not set.
 std::optional<std::string> x11ThemeVariant(Gtk::Window& window) {
-  GdkWindow* native = window.get_window()->gobj();
-  GdkDisplay* display = gdk_window_get_display(native);
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, remaining = 0;
-  unsigned char* data = nullptr;
-  const int status =
-      XGetWindowProperty(GDK_DISPLAY_XDISPLAY(display), GDK_WINDOW_XID(native),
-                         gdk_x11_get_xatom_by_name_for_display(display, "_GTK_THEME_VARIANT"), 0,
-                         64, False, AnyPropertyType, &type, &format, &count, &remaining, &data);
-  std::optional<std::string> value;
-  if (status == Success && data != nullptr) {
-    if (type == gdk_x11_get_xatom_by_name_for_display(display, "UTF8_STRING") && format == 8) {
-      value = std::string(reinterpret_cast<char*>(data), count);
-    }
-    XFree(data);
-  }
-  return value;
+  return x11Utf8Property(window.get_window()->gobj(), "_GTK_THEME_VARIANT");
 }
 
 std::string rgb(const Gdk::RGBA& c) {
