@@ -338,6 +338,15 @@ void LoginScreen::buildLayout() {
   errorText_->set_can_focus(false);
   errorRow_->pack_start(*errorText_, Gtk::PACK_EXPAND_WIDGET);
   errorRow_->set_no_show_all(true);
+  // A new error below the fold is scrolled into view once it has its place.
+  errorRow_->signal_size_allocate().connect([this](Gtk::Allocation& allocation) {
+    if (!revealError_) return;
+    revealError_ = false;
+    int x = 0, y = 0;
+    if (errorRow_->translate_coordinates(*pages_, 0, 0, x, y)) {
+      get_vadjustment()->clamp_page(y, y + allocation.get_height() + kPadding);
+    }
+  });
   errorIcon->show();
   errorText_->show();
   panel->pack_start(*errorRow_, Gtk::PACK_SHRINK);
@@ -399,6 +408,7 @@ void LoginScreen::refresh() {
   loginProgress_->property_active() = loading;
 
   if (const auto& error = provider_.errorMessage()) {
+    if (!errorRow_->get_visible() || errorText_->get_text() != *error) revealError_ = true;
     errorText_->set_text(*error);
     errorRow_->show();
   } else {

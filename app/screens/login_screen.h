@@ -93,6 +93,7 @@ class LoginScreen : public Gtk::ScrolledWindow {
   bool usernameRestored_ = false;
   bool passwordHidden_ = true;
   bool attemptRunning_ = false;
+  bool revealError_ = false;  // scroll the error row into view at its next allocation
   std::optional<AppLanguage> textsLanguage_;
   Timer helpTimer_;
   Scope scope_;  // last: its coroutines die first

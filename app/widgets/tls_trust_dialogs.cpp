@@ -122,7 +122,16 @@ CallbackAwaiter<int> awaitResponse(Gtk::Dialog& dialog, Gtk::Widget* initialFocu
       response->disconnect();
       delivery->disconnect();
     });
-    dialog.get_content_area()->show_all();
+    // The texts wrap at the dialog's width, so the dialog is exactly as high as they are.
+    int width = 0, height = 0;
+    dialog.get_default_size(width, height);
+    Gtk::Box* content = dialog.get_content_area();
+    for (Gtk::Widget* child : content->get_children()) {
+      if (auto* text = dynamic_cast<Gtk::Label*>(child)) {
+        text->set_size_request(width - content->get_margin_start() - content->get_margin_end(), -1);
+      }
+    }
+    content->show_all();
     dialog.show();
     // Not the selectable fingerprint: it would take the focus with its text selected.
     if (initialFocus != nullptr) initialFocus->grab_focus();

@@ -27,6 +27,7 @@ using namespace velmora::testing;
 class LoginTest : public ::testing::Test {
  protected:
   LoginTest() {
+    window.set_default_size(1000, 900);
     currentLanguage = AppLanguage::sv;
     preferences.values[ConfigProvider::kLanguageKey] = std::string("en");
   }
@@ -37,7 +38,6 @@ class LoginTest : public ::testing::Test {
 
   void open(TimerSource& timers = TimerSource::system()) {
     root = std::make_unique<VelmoraApp>(preferences, timers);
-    window.set_default_size(1000, 900);
     window.add(*root);
     window.show_all();
     ASSERT_TRUE(runUntilTrue([&] { return window.get_mapped(); }));
@@ -89,6 +89,17 @@ class LoginTest : public ::testing::Test {
   }
   std::optional<std::string> storedPin() {
     return getTrustedFingerprint(preferences, agent.addressKey());
+  }
+  // Where the error row ends, in the visible part of the login view; 0 while it has no place.
+  int errorRowBottom() {
+    for (Gtk::Widget* widget : widgetsBelow(*root->screen())) {
+      if (widget->get_style_context()->has_class("login-error") && widget->get_mapped()) {
+        int x = 0, y = 0;
+        widget->translate_coordinates(*root->screen(), 0, 0, x, y);
+        return y + widget->get_allocated_height();
+      }
+    }
+    return 0;
   }
   std::optional<std::string> shownError() {
     auto* screen = root->screen();
@@ -185,11 +196,15 @@ TEST_F(LoginTest, DecliningACertificateEndsTheAttemptWithoutATrace) {
 
 TEST_F(LoginTest, WrongPasswordShowsLoginFailedAndKeepsTheFields) {
   preferences.values["tls_trust_" + agent.addressKey()] = agent.fingerprint();
+  window.set_default_size(1000, 700);
   open();
   enterCredentials("not-the-password");
   pressLogin();
   ASSERT_TRUE(runUntilTrue([&] { return shownError().has_value(); }));
   EXPECT_EQ(*shownError(), "Login failed against " + agent.url());
+  // Below the fold of a low window, the error is scrolled into view.
+  ASSERT_TRUE(runUntilTrue([&] { return errorRowBottom() > 0; }));
+  EXPECT_LE(errorRowBottom(), root->screen()->get_allocated_height());
   EXPECT_EQ(root->page(), VelmoraApp::Page::login);
   EXPECT_EQ(entry("Username").get_text(), DemoAgent::kUser);
   EXPECT_EQ(entry("Password").get_text(), "not-the-password");
