@@ -62,6 +62,15 @@ Glib::RefPtr<Gtk::CssProvider>& titleBarProvider() {
   return provider;
 }
 
+// Sets the toolkit's dark-theme preference. Only a change is written: every write makes
+// the toolkit load its whole theme again.
+void setPreferDarkTheme(bool dark) {
+  auto settings = Gtk::Settings::get_default();
+  if (settings && settings->property_gtk_application_prefer_dark_theme() != dark) {
+    settings->property_gtk_application_prefer_dark_theme() = dark;
+  }
+}
+
 std::string colourOr(const EncodableMap& arguments, const char* key, const std::string& fallback) {
   auto it = arguments.find(key);
   if (it == arguments.end()) return fallback;
@@ -122,8 +131,8 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
                        BinaryMessenger& messenger)
     : messenger_(messenger), channelName_(kWindowThemeChannel) {
   // The toolkit's own widgets start dark, with the standard icons.
+  setPreferDarkTheme(true);
   if (auto settings = Gtk::Settings::get_default()) {
-    settings->property_gtk_application_prefer_dark_theme() = true;
     settings->property_gtk_icon_theme_name() = "Adwaita";
   }
 
@@ -231,9 +240,7 @@ void MainWindow::handleMethodCall(const MethodCall& call, const MethodResult& re
   if (const EncodableMap* map = call.arguments.get<EncodableMap>()) {
     const TitleBarColors colors = titleBarColorsFrom(*map);
     applyTitleBar(colors);
-    if (auto settings = Gtk::Settings::get_default()) {
-      settings->property_gtk_application_prefer_dark_theme() = colors.isDark;
-    }
+    setPreferDarkTheme(colors.isDark);
     setX11WindowTheme(*this, colors.isDark);
   }
   result.success();

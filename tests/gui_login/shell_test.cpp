@@ -146,6 +146,21 @@ TEST_F(ShellWindowTest, ThemeChannelRestylesTheTitleBarAndSetsTheX11Variant) {
   EXPECT_EQ(call("getTheme", EncodableValue()).kind, MethodResponse::Kind::notImplemented);
 }
 
+TEST_F(ShellWindowTest, DarkPreferenceIsWrittenOnlyWhenItChanges) {
+  open();
+  // Every write of the preference makes the toolkit load its whole theme again.
+  int writes = 0;
+  Gtk::Settings::get_default()
+      ->property_gtk_application_prefer_dark_theme()
+      .signal_changed()
+      .connect([&] { ++writes; });
+  EXPECT_TRUE(call("setTheme", EncodableMap{{"isDark", true}}).isSuccess());
+  EXPECT_EQ(writes, 0);
+  EXPECT_TRUE(call("setTheme", EncodableMap{{"isDark", false}}).isSuccess());
+  EXPECT_TRUE(call("setTheme", EncodableMap{{"isDark", false}}).isSuccess());
+  EXPECT_EQ(writes, 1);
+}
+
 TEST_F(ShellWindowTest, OnlyColoursReachTheTitleBarStyle) {
   open();
   const EncodableMap odd{{"bg", "#123456; } window { opacity: 0"},
