@@ -25,7 +25,9 @@ struct InstalledStyle {
       std::cerr << "velmora: the application style did not load: " << e.what() << "\n";
     }
     // Widgets the style sheet does not cover follow the toolkit's own dark or light look.
-    if (auto settings = Gtk::Settings::get_default()) {
+    // Written only when it changes: every write makes the toolkit load its theme again.
+    auto settings = Gtk::Settings::get_default();
+    if (settings && settings->property_gtk_application_prefer_dark_theme() != theme.isDark()) {
       settings->property_gtk_application_prefer_dark_theme() = theme.isDark();
     }
   }
