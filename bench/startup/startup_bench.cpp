@@ -1,0 +1,262 @@
+// Start-up time of velmora-gui, from starting the process to the first drawn frame of its
+// login view, as a ratio to a minimal GTK 3 window program (minimal_window.cpp) timed the
+// same way in the same run; and the resident size after a login beside the minimal
+// window's.
+//
+// Each program writes "velmora-startup <milestone> <CLOCK_MONOTONIC ns>" to standard
+// error when VELMORA_STARTUP_PROBE is set; the time is that stamp less the one taken just
+// before the process was started. Runs alternate between the two programs; every run gets
+// an empty settings folder, so velmora-gui opens on its login view.
+//
+// Goal: the counter "ratio" (median velmora-gui / median minimal window) at most 1.5 in a
+// Release build. Run under a display: xvfb-run -a build/<x>/bin/bench_startup
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <gio/gio.h>
+#include <nlohmann/json.hpp>
+
+#include "agent.h"
+#include "app/providers/config_provider.h"
+#include "app/services/file_preferences.h"
+#include "app/services/tls_trust_io.h"
+#include "clock.h"
+#include "http.h"
+#include "server.h"
+#include "tls.h"
+
+namespace velmora {
+namespace {
+
+long long monotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec;
+}
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "velmora-startup-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// One started program, its standard error read line by line on the main loop.
+class Run {
+ public:
+  Run(const char* program, const std::filesystem::path& configHome) {
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(
+        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDERR_PIPE |
+                                      G_SUBPROCESS_FLAGS_STDOUT_SILENCE));
+    g_subprocess_launcher_setenv(launcher, "VELMORA_STARTUP_PROBE", "1", TRUE);
+    g_subprocess_launcher_setenv(launcher, "XDG_CONFIG_HOME", configHome.c_str(), TRUE);
+    const char* argv[] = {program, nullptr};
+    GError* error = nullptr;
+    started_ = monotonicNs();
+    process_ = g_subprocess_launcher_spawnv(launcher, argv, &error);
+    g_object_unref(launcher);
+    if (process_ == nullptr) {
+      std::string message = error->message;
+      g_error_free(error);
+      throw std::runtime_error("could not start " + std::string(program) + ": " + message);
+    }
+    lines_ = g_data_input_stream_new(g_subprocess_get_stderr_pipe(process_));
+  }
+  ~Run() {
+    g_subprocess_force_exit(process_);
+    g_subprocess_wait(process_, nullptr, nullptr);
+    g_object_unref(lines_);
+    g_object_unref(process_);
+  }
+
+  // Runs the main loop until the program reports `milestone`; the time from the start of
+  // the process to it, in milliseconds.
+  double waitFor(const std::string& milestone) {
+    const std::string prefix = "velmora-startup " + milestone + " ";
+    const long long limit = monotonicNs() + 60'000'000'000LL;
+    while (monotonicNs() < limit) {
+      std::optional<std::string> line = readLine();
+      if (!line) throw std::runtime_error("the program ended before " + milestone);
+      if (line->rfind(prefix, 0) == 0) {
+        return (std::stoll(line->substr(prefix.size())) - started_) / 1e6;
+      }
+    }
+    throw std::runtime_error("no " + milestone + " within a minute");
+  }
+
+  // The program's resident size now, in MiB.
+  double residentMiB() const {
+    std::ifstream status("/proc/" + std::string(g_subprocess_get_identifier(process_)) +
+                         "/status");
+    std::string key;
+    while (status >> key) {
+      if (key == "VmRSS:") {
+        double kib = 0;
+        status >> kib;
+        return kib / 1024;
+      }
+      status.ignore(1 << 16, '\n');
+    }
+    return 0;
+  }
+
+ private:
+  // One line of standard error, read on the main loop (which meanwhile serves whatever
+  // else runs on it); none at the end of the stream.
+  std::optional<std::string> readLine() {
+    struct Pending {
+      bool done = false;
+      char* line = nullptr;
+    } pending;
+    g_data_input_stream_read_line_async(
+        lines_, G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          auto* p = static_cast<Pending*>(data);
+          p->line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result,
+                                                         nullptr, nullptr);
+          p->done = true;
+        },
+        &pending);
+    while (!pending.done)
+      g_main_context_iteration(nullptr, TRUE);
+    if (pending.line == nullptr) return std::nullopt;
+    std::string line = pending.line;
+    g_free(pending.line);
+    return line;
+  }
+
+  long long started_ = 0;
+  GSubprocess* process_ = nullptr;
+  GDataInputStream* lines_ = nullptr;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double timeToFirstFrame(const char* program, const char* milestone) {
+  TempDir config;
+  Run run(program, config.path());
+  return run.waitFor(milestone);
+}
+
+// Both programs in every iteration, in alternating order; the iteration time is
+// velmora-gui's.
+void BM_StartupToLoginFrame(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    state.SkipWithError("needs a display (run under xvfb-run)");
+    return;
+  }
+  // Warm the file and font caches once for each.
+  timeToFirstFrame(MINIMAL_WINDOW_PROGRAM, "first-frame");
+  timeToFirstFrame(VELMORA_GUI_PROGRAM, "login-frame");
+  std::vector<double> gui, minimal;
+  bool guiFirst = false;
+  for (auto _ : state) {
+    guiFirst = !guiFirst;
+    if (guiFirst) gui.push_back(timeToFirstFrame(VELMORA_GUI_PROGRAM, "login-frame"));
+    minimal.push_back(timeToFirstFrame(MINIMAL_WINDOW_PROGRAM, "first-frame"));
+    if (!guiFirst) gui.push_back(timeToFirstFrame(VELMORA_GUI_PROGRAM, "login-frame"));
+    state.SetIterationTime(gui.back() / 1000);
+  }
+  state.counters["velmora_ms"] = median(gui);
+  state.counters["minimal_ms"] = median(minimal);
+  state.counters["ratio"] = median(gui) / median(minimal);
+}
+BENCHMARK(BM_StartupToLoginFrame)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
+
+// The resident size of velmora-gui logged in (a remembered session to the demo agent in
+// this process, restored at start, with both documents loaded) beside the minimal
+// window's at its first frame.
+void BM_ResidentSizeAfterLogin(benchmark::State& state) {
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
+    state.SkipWithError("needs a display (run under xvfb-run)");
+    return;
+  }
+  TempDir agentState;
+  agent::ManualClock clock;
+  agent::AgentOptions options;
+  options.stateDir = agentState.path() / "state";
+  options.passwordIterations = 1000;
+  options.log = [](const std::string&) {};
+  agent::Agent demo(options, clock);
+  agent::ServerOptions serverOptions;
+  serverOptions.port = 0;
+  serverOptions.certificate =
+      agent::makeSelfSigned("velmora-demo-agent", {"IP:127.0.0.1"}, false, 30);
+  serverOptions.log = options.log;
+  agent::Server server(demo, serverOptions);
+
+  double gui = 0, minimal = 0;
+  for (auto _ : state) {
+    agent::Request login;
+    login.method = "POST";
+    login.path = "/api/v1/auth/login";
+    login.headers["content-type"] = "application/json";
+    login.body = nlohmann::json{{"username", agent::kFactoryAdminName},
+                                {"password", agent::kDefaultAdminPassword},
+                                {"remember", true}}
+                     .dump();
+    const std::string token =
+        nlohmann::json::parse(demo.handle(std::move(login)).body).at("token").get<std::string>();
+
+    TempDir config;
+    {
+      const std::string url = "https://127.0.0.1:" + std::to_string(server.port());
+      FilePreferences preferences((config.path() / "velmora-gui" / "preferences.json").string());
+      preferences.setString(ConfigProvider::kUrlKey, url);
+      preferences.setString(ConfigProvider::kTokenKey, token);
+      preferences.setString(ConfigProvider::kRoleKey, "admin");
+      preferences.setString(ConfigProvider::kUserKey, agent::kFactoryAdminName);
+      preferences.setBool(ConfigProvider::kRememberKey, true);
+      setTrustedFingerprint(preferences, *addressKeyForUrl(url),
+                            agent::certificateFingerprint(serverOptions.certificate.cert));
+    }
+    {
+      Run run(VELMORA_GUI_PROGRAM, config.path());
+      run.waitFor("session-ready");
+      gui = run.residentMiB();
+    }
+    {
+      TempDir empty;
+      Run run(MINIMAL_WINDOW_PROGRAM, empty.path());
+      run.waitFor("first-frame");
+      minimal = run.residentMiB();
+    }
+  }
+  state.counters["velmora_rss_mib"] = gui;
+  state.counters["minimal_rss_mib"] = minimal;
+  state.counters["rss_ratio"] = gui / minimal;
+}
+BENCHMARK(BM_ResidentSizeAfterLogin)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace velmora
+
+BENCHMARK_MAIN();
