@@ -8,21 +8,26 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include "agent.h"
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/login_screen.h"
 #include "app/screens/root_view.h"
 #include "app/services/preferences.h"
 #include "app/services/tls_trust_io.h"
-#include "tests/gui_login/demo_agent.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_server.h"
+#include "tests/support_agent/agent_thread.h"
 
 namespace velmora {
 namespace {
 
 using namespace velmora::testing;
+
+// The demo agent's administrator.
+constexpr const char* kUser = agent::kFactoryAdminName;
+constexpr const char* kPassword = agent::kDefaultAdminPassword;
 
 class LoginTest : public ::testing::Test {
  protected:
@@ -49,9 +54,9 @@ class LoginTest : public ::testing::Test {
     if (found == nullptr) throw std::runtime_error(std::string("no field ") + name);
     return *found;
   }
-  void enterCredentials(const std::string& password = DemoAgent::kPassword) {
+  void enterCredentials(const std::string& password = kPassword) {
     typeInto(entry("Firewall address"), agent.url());
-    typeInto(entry("Username"), DemoAgent::kUser);
+    typeInto(entry("Username"), kUser);
     typeInto(entry("Password"), password);
   }
   void pressLogin() {
@@ -113,7 +118,7 @@ class LoginTest : public ::testing::Test {
   }
 
   MemoryPreferences preferences;
-  DemoAgent agent;
+  AgentThread agent;
   Gtk::Window window;
   std::unique_ptr<VelmoraApp> root;
 };
@@ -132,14 +137,14 @@ TEST_F(LoginTest, FirstLoginAsksToTrustTheCertificateThenLogsInAndStoresThePin) 
   EXPECT_EQ(std::vector<Glib::ustring>(texts.begin(), texts.begin() + 4), expected);
   EXPECT_TRUE(std::regex_match(std::string(texts[2]), std::regex("[0-9a-f]{64}")));
   EXPECT_FALSE(storedPin());
-  EXPECT_EQ(agent.requestsStartingWith("POST /api/v1/auth/login"), 0);
+  EXPECT_EQ(agent.requestsTo("POST", "/api/v1/auth/login"), 0);
 
   answer(dialog, "Trust & connect");
   ASSERT_TRUE(runUntilTrue([&] { return root->page() == VelmoraApp::Page::main; }));
   EXPECT_EQ(storedPin(), agent.fingerprint());
   EXPECT_EQ(preferences.getString("tls_trust_" + agent.addressKey()), agent.fingerprint());
   EXPECT_EQ(findWindow("New certificate"), nullptr);
-  EXPECT_EQ(provider().api.user, DemoAgent::kUser);
+  EXPECT_EQ(provider().api.user, kUser);
 }
 
 TEST_F(LoginTest, SecondLoginToTheSameAddressAsksNothing) {
@@ -190,8 +195,8 @@ TEST_F(LoginTest, DecliningACertificateEndsTheAttemptWithoutATrace) {
   EXPECT_EQ(root->page(), VelmoraApp::Page::login);
   EXPECT_FALSE(storedPin());
   EXPECT_FALSE(shownError());
-  EXPECT_EQ(agent.requestsStartingWith("POST /api/v1/auth/login"), 0);
-  EXPECT_EQ(entry("Password").get_text(), DemoAgent::kPassword);
+  EXPECT_EQ(agent.requestsTo("POST", "/api/v1/auth/login"), 0);
+  EXPECT_EQ(entry("Password").get_text(), kPassword);
 }
 
 TEST_F(LoginTest, WrongPasswordShowsLoginFailedAndKeepsTheFields) {
@@ -206,7 +211,7 @@ TEST_F(LoginTest, WrongPasswordShowsLoginFailedAndKeepsTheFields) {
   ASSERT_TRUE(runUntilTrue([&] { return errorRowBottom() > 0; }));
   EXPECT_LE(errorRowBottom(), root->screen()->get_allocated_height());
   EXPECT_EQ(root->page(), VelmoraApp::Page::login);
-  EXPECT_EQ(entry("Username").get_text(), DemoAgent::kUser);
+  EXPECT_EQ(entry("Username").get_text(), kUser);
   EXPECT_EQ(entry("Password").get_text(), "not-the-password");
   EXPECT_EQ(shownWindows().size(), 1u);
 }
@@ -214,8 +219,8 @@ TEST_F(LoginTest, WrongPasswordShowsLoginFailedAndKeepsTheFields) {
 TEST_F(LoginTest, UnreachableAgentShowsWhyTheCertificateCouldNotBeRead) {
   open();
   typeInto(entry("Firewall address"), "https://127.0.0.1:" + std::to_string(refusedPort()));
-  typeInto(entry("Username"), DemoAgent::kUser);
-  typeInto(entry("Password"), DemoAgent::kPassword);
+  typeInto(entry("Username"), kUser);
+  typeInto(entry("Password"), kPassword);
   pressLogin();
   Gtk::Window* dialog = waitForWindow("Could not verify the certificate");
   ASSERT_NE(dialog, nullptr);
@@ -235,15 +240,15 @@ TEST_F(LoginTest, EnterInThePasswordFieldStartsOneLoginOnly) {
   pressEnter(entry("Password"));
   pressEnter(entry("Password"));
   ASSERT_TRUE(runUntilTrue([&] { return root->page() == VelmoraApp::Page::main; }));
-  EXPECT_EQ(agent.requestsStartingWith("POST /api/v1/auth/login"), 1);
+  EXPECT_EQ(agent.requestsTo("POST", "/api/v1/auth/login"), 1);
 }
 
 TEST_F(LoginTest, EmptyAddressSkipsTheCheckAndFailsNamingTheNormalisedAddress) {
   open();
   EXPECT_EQ(entry("Firewall address").get_text(), "");  // the default address is not shown
   EXPECT_EQ(entry("Firewall address").get_placeholder_text(), "https://192.168.1.1:8443");
-  typeInto(entry("Username"), DemoAgent::kUser);
-  typeInto(entry("Password"), DemoAgent::kPassword);
+  typeInto(entry("Username"), kUser);
+  typeInto(entry("Password"), kPassword);
   pressLogin();
   ASSERT_TRUE(runUntilTrue([&] { return shownError().has_value(); }));
   EXPECT_EQ(*shownError(), "Login failed against https:/");

@@ -7,18 +7,22 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include "agent.h"
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/login_screen.h"
 #include "app/services/preferences.h"
-#include "tests/gui_login/demo_agent.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/run_loop.h"
+#include "tests/support_agent/agent_thread.h"
 
 namespace velmora {
 namespace {
 
 using namespace velmora::testing;
+
+// The demo agent's administrator.
+constexpr const char* kUser = agent::kFactoryAdminName;
 
 struct RootViewTest : ::testing::Test {
   RootViewTest() { currentLanguage = AppLanguage::sv; }
@@ -33,7 +37,7 @@ struct RootViewTest : ::testing::Test {
   }
 
   MemoryPreferences preferences;
-  DemoAgent agent;
+  AgentThread agent;
   Gtk::Window window;
   std::unique_ptr<VelmoraApp> root;
 };
@@ -46,9 +50,9 @@ TEST_F(RootViewTest, WithoutASavedSessionTheLoginScreenShowsAtOnce) {
 
 TEST_F(RootViewTest, RememberedSessionShowsProgressThenMainAndLogoutGivesAFreshLoginScreen) {
   preferences.values[ConfigProvider::kUrlKey] = agent.url();
-  preferences.values[ConfigProvider::kTokenKey] = agent.adminToken();
+  preferences.values[ConfigProvider::kTokenKey] = agent.token();
   preferences.values[ConfigProvider::kRoleKey] = std::string("admin");
-  preferences.values[ConfigProvider::kUserKey] = std::string(DemoAgent::kUser);
+  preferences.values[ConfigProvider::kUserKey] = std::string(kUser);
   preferences.values["tls_trust_" + agent.addressKey()] = agent.fingerprint();
   open();
   EXPECT_EQ(root->page(), VelmoraApp::Page::progress);
