@@ -24,10 +24,8 @@ int main(int argc, char* argv[]) {
             once->disconnect();
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
-            timespec cpu{};
-            clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-            std::fprintf(stderr, "velmora-startup first-frame %lld %lld\n",
-                         static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec, static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
+            std::fprintf(stderr, "velmora-startup first-frame %lld\n",
+                         static_cast<long long>(now.tv_sec) * 1'000'000'000LL + now.tv_nsec);
             std::fflush(stderr);
             return false;
           },

@@ -66,9 +66,8 @@ class TempDir {
 class Run {
  public:
   Run(const char* program, const std::filesystem::path& configHome) {
-    GSubprocessLauncher* launcher = g_subprocess_launcher_new(
-        static_cast<GSubprocessFlags>(G_SUBPROCESS_FLAGS_STDERR_PIPE |
-                                      G_SUBPROCESS_FLAGS_STDOUT_SILENCE));
+    GSubprocessLauncher* launcher = g_subprocess_launcher_new(static_cast<GSubprocessFlags>(
+        G_SUBPROCESS_FLAGS_STDERR_PIPE | G_SUBPROCESS_FLAGS_STDOUT_SILENCE));
     g_subprocess_launcher_setenv(launcher, "VELMORA_STARTUP_PROBE", "1", TRUE);
     g_subprocess_launcher_setenv(launcher, "XDG_CONFIG_HOME", configHome.c_str(), TRUE);
     const char* argv[] = {program, nullptr};
@@ -91,24 +90,33 @@ class Run {
   }
 
   // Runs the main loop until the program reports `milestone`; the time from the start of
-  // the process to it, in milliseconds.
+  // the process to it, in milliseconds. Gives up after a minute.
   double waitFor(const std::string& milestone) {
     const std::string prefix = "velmora-startup " + milestone + " ";
-    const long long limit = monotonicNs() + 60'000'000'000LL;
-    while (monotonicNs() < limit) {
-      std::optional<std::string> line = readLine();
-      if (!line) throw std::runtime_error("the program ended before " + milestone);
+    GCancellable* giveUp = g_cancellable_new();
+    const guint watchdog = g_timeout_add_seconds(
+        60,
+        [](gpointer cancellable) {
+          g_cancellable_cancel(G_CANCELLABLE(cancellable));
+          return G_SOURCE_REMOVE;
+        },
+        giveUp);
+    std::optional<double> elapsed;
+    while (std::optional<std::string> line = readLine(giveUp)) {
       if (line->rfind(prefix, 0) == 0) {
-        return (std::stoll(line->substr(prefix.size())) - started_) / 1e6;
+        elapsed = (std::stoll(line->substr(prefix.size())) - started_) / 1e6;
+        break;
       }
     }
-    throw std::runtime_error("no " + milestone + " within a minute");
+    if (!g_cancellable_is_cancelled(giveUp)) g_source_remove(watchdog);
+    g_object_unref(giveUp);
+    if (!elapsed) throw std::runtime_error("no " + milestone + " from the program");
+    return *elapsed;
   }
 
   // The program's resident size now, in MiB.
   double residentMiB() const {
-    std::ifstream status("/proc/" + std::string(g_subprocess_get_identifier(process_)) +
-                         "/status");
+    std::ifstream status("/proc/" + std::string(g_subprocess_get_identifier(process_)) + "/status");
     std::string key;
     while (status >> key) {
       if (key == "VmRSS:") {
@@ -123,14 +131,14 @@ class Run {
 
  private:
   // One line of standard error, read on the main loop (which meanwhile serves whatever
-  // else runs on it); none at the end of the stream.
-  std::optional<std::string> readLine() {
+  // else runs on it); none at the end of the stream or when `giveUp` is cancelled.
+  std::optional<std::string> readLine(GCancellable* giveUp) {
     struct Pending {
       bool done = false;
       char* line = nullptr;
     } pending;
     g_data_input_stream_read_line_async(
-        lines_, G_PRIORITY_DEFAULT, nullptr,
+        lines_, G_PRIORITY_DEFAULT, giveUp,
         [](GObject* source, GAsyncResult* result, gpointer data) {
           auto* p = static_cast<Pending*>(data);
           p->line = g_data_input_stream_read_line_finish(G_DATA_INPUT_STREAM(source), result,
@@ -186,10 +194,7 @@ void BM_StartupToLoginFrame(benchmark::State& state) {
   state.counters["minimal_ms"] = median(minimal);
   state.counters["ratio"] = median(gui) / median(minimal);
 }
-BENCHMARK(BM_StartupToLoginFrame)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(15);
+BENCHMARK(BM_StartupToLoginFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 // The resident size of velmora-gui logged in (a remembered session to the demo agent in
 // this process, restored at start, with both documents loaded) beside the minimal
@@ -219,10 +224,11 @@ void BM_ResidentSizeAfterLogin(benchmark::State& state) {
     login.method = "POST";
     login.path = "/api/v1/auth/login";
     login.headers["content-type"] = "application/json";
-    login.body = nlohmann::json{{"username", agent::kFactoryAdminName},
-                                {"password", agent::kDefaultAdminPassword},
-                                {"remember", true}}
-                     .dump();
+    login.body = nlohmann::json{
+        {"username", agent::kFactoryAdminName},
+        {"password", agent::kDefaultAdminPassword},
+        {"remember",
+         true}}.dump();
     const std::string token =
         nlohmann::json::parse(demo.handle(std::move(login)).body).at("token").get<std::string>();
 
