@@ -148,6 +148,15 @@ Gtk::Widget* makeLogo() {
   return shield;
 }
 
+// The names of the password's eye button. The table has no such keys, so the texts are
+// fixed, one per language.
+Glib::ustring showPasswordText() {
+  return currentLanguage == AppLanguage::en ? "Show password" : "Visa lösenord";
+}
+Glib::ustring hidePasswordText() {
+  return currentLanguage == AppLanguage::en ? "Hide password" : "Dölj lösenord";
+}
+
 void setIconGlyph(Gtk::Button& button, Icon icon, const Glib::ustring& name) {
   if (auto* glyph = dynamic_cast<Gtk::Label*>(button.get_child())) {
     glyph->set_text(Glib::ustring(1, static_cast<gunichar>(icon)));
@@ -420,9 +429,9 @@ void LoginScreen::setPasswordHidden(bool hidden) {
   passwordHidden_ = hidden;
   password_.entry->set_visibility(!hidden);
   if (hidden) {
-    setIconGlyph(*eye_, Icon::visibility, tr("login.show_password").data());
+    setIconGlyph(*eye_, Icon::visibility, showPasswordText());
   } else {
-    setIconGlyph(*eye_, Icon::visibilityOff, tr("login.hide_password").data());
+    setIconGlyph(*eye_, Icon::visibilityOff, hidePasswordText());
   }
 }
 

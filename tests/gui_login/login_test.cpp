@@ -268,12 +268,12 @@ TEST_F(LoginTest, RememberedUserIsFilledInAndThePasswordTakesTheFocus) {
   auto* remember = findByName<Gtk::CheckButton>("Remember me", &window);
   ASSERT_NE(remember, nullptr);
   EXPECT_TRUE(remember->get_active());
-  EXPECT_TRUE(runUntilTrue([&] { return entry("Password").has_focus(); }));
+  EXPECT_TRUE(runUntilTrue([&] { return entry("Password").is_focus(); }));
 }
 
 TEST_F(LoginTest, WithoutARememberedUserTheUserNameTakesTheFocus) {
   open();
-  EXPECT_TRUE(runUntilTrue([&] { return entry("Username").has_focus(); }));
+  EXPECT_TRUE(runUntilTrue([&] { return entry("Username").is_focus(); }));
   auto* remember = findByName<Gtk::CheckButton>("Remember me", &window);
   ASSERT_NE(remember, nullptr);
   EXPECT_FALSE(remember->get_active());
