@@ -1,5 +1,6 @@
 // The native window: its header bar, the arguments handed to the library, and the
 // window-theme channel with the window's X11 theme variant read back from the X server.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,8 +9,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include "app/main.h"
 #include "app/method_channel.h"
 #include "app/platform.h"
+#include "app/services/file_preferences.h"
+#include "app/theme.h"
 #include "app/theme_ui.h"
 #include "shell/my_application.h"
 #include "tests/gui_login/x11_property.h"
@@ -199,6 +203,41 @@ TEST_F(ShellWindowTest, RegistersTheDesktopFacilities) {
   // Only web addresses are handed to the desktop.
   EXPECT_FALSE(facilities->openUrl("file:///etc/passwd"));
   EXPECT_FALSE(facilities->openUrl("javascript:alert(1)"));
+}
+
+// The real library in the window: the saved theme is loaded while the view is made, and
+// its colours reach the title bar before the first frame.
+TEST(ShellWithLibrary, SavedLightThemeStylesTheTitleBarBeforeTheFirstFrame) {
+  char folder[] = "/tmp/velmora-shell-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  {
+    FilePreferences saved(std::string(folder) + "/velmora-gui/preferences.json");
+    saved.setString(std::string(AppTheme::kPreferenceKey), "light");
+  }
+  setenv("XDG_CONFIG_HOME", folder, 1);
+
+  shell::MainWindow window({}, createRootView, defaultMessenger());
+  const Palette& light = Palette::of(AppThemeMode::light);
+  shell::TitleBarColors expected{AppTheme::_toHex(light.surface), AppTheme::_toHex(light.text),
+                                 AppTheme::_toHex(light.border), AppTheme::_toHex(light.border),
+                                 false};
+  EXPECT_EQ(window.titleBarStyle(), shell::titleBarCss(expected));
+  EXPECT_FALSE(window.isDark());
+
+  bool drawn = false;
+  window.view()->signal_draw().connect(
+      [&](const Cairo::RefPtr<Cairo::Context>&) {
+        drawn = true;
+        return false;
+      },
+      true);
+  window.open();
+  ASSERT_TRUE(runUntilTrue([&] { return drawn; }));
+  // The window keeps the light variant at the first frame too.
+  EXPECT_EQ(x11ThemeVariant(window), "light");
+
+  AppTheme::instance().setMode(AppThemeMode::dark);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ShellApplication, HandsTheArgumentsAfterTheProgramNameToTheLibraryUnchanged) {
