@@ -1,6 +1,5 @@
 #include "app/widgets/tls_trust_dialogs.h"
 
-#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -15,13 +14,13 @@
 #include "app/localization.h"
 #include "app/services/api_service.h"
 #include "app/widgets/icons.h"
+#include "app/widgets/view_helpers.h"
 #include "app/widgets/view_style.h"
 
 namespace velmora {
 
 namespace {
 
-constexpr int kMinDialogWidth = 280;
 constexpr int kMaxDialogWidth = 520;
 
 std::string dialogStyle(const Palette& p) {
@@ -29,12 +28,6 @@ std::string dialogStyle(const Palette& p) {
          p.border.css() +
          "; }\n"
          ".tls-dialog .dialog-action-area { margin: 0 12px 12px 12px; }\n";
-}
-
-// The caller is still part of a window on the screen.
-bool isShown(Gtk::Widget& caller) {
-  Gtk::Widget* top = caller.get_toplevel();
-  return top != nullptr && top->get_is_toplevel();
 }
 
 enum class Font { text, mono };
@@ -87,14 +80,11 @@ std::unique_ptr<Gtk::Dialog> makeDialog(Gtk::Widget& caller, const Glib::ustring
   dialog->set_decorated(false);
   dialog->set_resizable(false);
   dialog->get_style_context()->add_class("tls-dialog");
-  int width = kMaxDialogWidth;
-  if (auto* window = dynamic_cast<Gtk::Window*>(caller.get_toplevel());
-      window != nullptr && window->get_is_toplevel()) {
+  if (Gtk::Window* window = windowOf(caller)) {
     dialog->set_transient_for(*window);
     dialog->set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    width = std::clamp(window->get_width() - 32, kMinDialogWidth, kMaxDialogWidth);
   }
-  dialog->set_default_size(width, -1);
+  dialog->set_default_size(dialogWidthFor(caller, kMaxDialogWidth), -1);
   Gtk::Box* content = dialog->get_content_area();
   content->set_spacing(8);
   content->set_margin_top(20);
@@ -205,7 +195,7 @@ Task<void> showTlsProbeFailedDialog(Gtk::Widget& caller, std::string error) {
 Task<bool> runTlsTrustCheck(Gtk::Widget& caller, ApiService& api) {
   auto check = api.checkServerCertificate();
   const TlsCheckResult result = co_await check;
-  if (!isShown(caller)) co_return false;
+  if (windowOf(caller) == nullptr) co_return false;  // the caller is no longer shown
   switch (result.status) {
     case TlsTrustStatus::skipped:
     case TlsTrustStatus::trustedMatch:
