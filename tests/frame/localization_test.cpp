@@ -35,9 +35,9 @@ class LanguageTest : public ::testing::Test {
   void TearDown() override { currentLanguage = AppLanguage::sv; }
 };
 
-TEST(TranslationTable, BothLanguagesHoldTheSame1084Keys) {
+TEST(TranslationTable, BothLanguagesHoldTheSame1085Keys) {
   const auto rows = TranslationTable::builtIn().rows();
-  EXPECT_EQ(rows.size(), 1084u);
+  EXPECT_EQ(rows.size(), 1085u);
   for (const auto& row : rows) {
     for (AppLanguage language : kAppLanguages) {
       const char* text = row.texts[static_cast<std::size_t>(language)];
@@ -56,7 +56,7 @@ TEST(TranslationTable, NamespacesHoldTheirNumberOfKeys) {
       {"dashboard", 17}, {"dns", 38},      {"dhcp", 41},        {"objects", 61}, {"conn", 64},
       {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 58},     {"tools", 43},
       {"iface", 80},     {"tls", 14},      {"traftype", 34},    {"devdash", 25}, {"idsrules", 13},
-      {"nethealth", 59},
+      {"nethealth", 59}, {"views", 1},
   };
   std::map<std::string, std::size_t> counted;
   for (const auto& row : TranslationTable::builtIn().rows()) {
@@ -83,7 +83,7 @@ TEST(TranslationTable, EachKeyCarriesTheSamePlaceholdersAndLineBreaksInBothLangu
     if (!enNames.empty()) ++withPlaceholders;
     names.insert(enNames.begin(), enNames.end());
   }
-  EXPECT_EQ(withPlaceholders, 114u);
+  EXPECT_EQ(withPlaceholders, 115u);
   EXPECT_EQ(names.size(), 57u);
 }
 

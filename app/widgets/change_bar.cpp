@@ -1,0 +1,202 @@
+#include "app/widgets/change_bar.h"
+
+#include <memory>
+#include <string>
+
+#include <gtkmm/dialog.h>
+#include <gtkmm/window.h>
+
+#include "app/localization.h"
+#include "app/providers/config_provider.h"
+#include "app/widgets/dialog_await.h"
+#include "app/widgets/icons.h"
+#include "app/widgets/main_screen_style.h"
+#include "app/widgets/notice.h"
+#include "app/widgets/pending_changes_dialog.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr Millis kApplyFailedNoticeDuration{8000};
+constexpr int kUndoDialogMaxWidth = 440;
+
+Gtk::Button* actionButton(Icon icon, const char* textKey, const char* styleClass) {
+  Gtk::Button* button = iconTextButton(icon, tr(textKey).data());
+  if (styleClass != nullptr) button->get_style_context()->add_class(styleClass);
+  button->set_valign(Gtk::ALIGN_CENTER);
+  return button;
+}
+
+void buildForm(Gtk::Box& form, Gtk::Box& lead, Gtk::Label& text, Gtk::Box& buttons, Icon icon,
+               const char* styleClass) {
+  form.get_style_context()->add_class("change-bar");
+  form.get_style_context()->add_class(styleClass);
+  Gtk::Label* glyph = iconLabel(icon, 22);
+  glyph->get_style_context()->add_class("bar-icon");
+  lead.pack_start(*glyph, Gtk::PACK_SHRINK);
+  text.set_xalign(0);
+  text.set_line_wrap(true);
+  text.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  text.get_style_context()->add_class("bar-text");
+  lead.pack_start(text, Gtk::PACK_EXPAND_WIDGET);
+  form.pack_start(lead, Gtk::PACK_EXPAND_WIDGET);
+  buttons.set_halign(Gtk::ALIGN_END);
+  form.pack_start(buttons, Gtk::PACK_SHRINK);
+}
+
+// "Undo changes?": Cancel answers no, "Undo changes" yes; closing it otherwise is no.
+std::unique_ptr<Gtk::Dialog> makeUndoDialog(Gtk::Window* parent) {
+  auto dialog = std::make_unique<Gtk::Dialog>();
+  installMainScreenStyle();
+  dialog->set_title(tr("main.undo_dialog_title").data());
+  dialog->set_modal(true);
+  dialog->set_resizable(false);
+  if (parent != nullptr) dialog->set_transient_for(*parent);
+  const int width =
+      dialogWidth(parent != nullptr ? parent->get_width() : kUndoDialogMaxWidth + 32,
+                  kUndoDialogMaxWidth);
+  Gtk::Box* area = dialog->get_content_area();
+  area->set_spacing(12);
+  area->set_border_width(16);
+  auto* title = Gtk::make_managed<Gtk::Label>(tr("main.undo_dialog_title").data());
+  title->get_style_context()->add_class("dialog-title");
+  title->set_xalign(0);
+  area->pack_start(*title, Gtk::PACK_SHRINK);
+  auto* body = Gtk::make_managed<Gtk::Label>(tr("main.undo_dialog_body").data());
+  body->set_xalign(0);
+  body->set_line_wrap(true);
+  body->set_max_width_chars(1);  // wrap to the dialog's width, not to the text's
+  body->set_size_request(width - 32, -1);
+  area->pack_start(*body, Gtk::PACK_SHRINK);
+  area->show_all();
+  Gtk::Button* cancel = dialog->add_button(tr("main.cancel").data(), Gtk::RESPONSE_CANCEL);
+  cancel->get_accessible()->set_name(tr("main.cancel").data());
+  Gtk::Button* yes =
+      dialog->add_button(tr("main.undo_confirm_button").data(), Gtk::RESPONSE_ACCEPT);
+  yes->get_style_context()->add_class("danger");
+  yes->get_accessible()->set_name(tr("main.undo_confirm_button").data());
+  dialog->set_default_response(Gtk::RESPONSE_CANCEL);
+  return dialog;
+}
+
+}  // namespace
+
+ChangeBar::ChangeBar(ConfigProvider& provider)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
+      provider_(provider),
+      countdown_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      countdownLead_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      countdownButtons_(Gtk::ORIENTATION_HORIZONTAL, 8),
+      confirm_(actionButton(Icon::check, "main.confirm_commit", "ok-filled")),
+      rollback_(actionButton(Icon::undo, "main.rollback", nullptr)),
+      unapplied_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      unappliedLead_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      unappliedButtons_(Gtk::ORIENTATION_HORIZONTAL, 8),
+      undo_(actionButton(Icon::undo, "main.undo_changes", nullptr)),
+      showChanges_(actionButton(Icon::difference, "main.show_changes", "accent-outline")),
+      apply_(actionButton(Icon::playArrow, "main.apply_safe", "accent")) {
+  installMainScreenStyle();
+
+  buildForm(countdown_, countdownLead_, countdownText_, countdownButtons_, Icon::timer,
+            "countdown-bar");
+  countdownButtons_.pack_start(*confirm_, Gtk::PACK_SHRINK);
+  countdownButtons_.pack_start(*rollback_, Gtk::PACK_SHRINK);
+  pack_start(countdown_, Gtk::PACK_SHRINK);
+
+  buildForm(unapplied_, unappliedLead_, unappliedText_, unappliedButtons_, Icon::editNote,
+            "unapplied-bar");
+  unappliedText_.set_text(tr("main.unapplied_banner").data());
+  unappliedButtons_.pack_start(*undo_, Gtk::PACK_SHRINK);
+  unappliedButtons_.pack_start(*showChanges_, Gtk::PACK_SHRINK);
+  unappliedButtons_.pack_start(*apply_, Gtk::PACK_SHRINK);
+  pack_start(unapplied_, Gtk::PACK_SHRINK);
+
+  confirm_->signal_clicked().connect([this] { scope_.spawn(confirm()); });
+  rollback_->signal_clicked().connect([this] { scope_.spawn(rollback()); });
+  undo_->signal_clicked().connect([this] { scope_.spawn(undo()); });
+  showChanges_->signal_clicked().connect([this] { scope_.spawn(showChanges()); });
+  apply_->signal_clicked().connect([this] { scope_.spawn(apply()); });
+
+  show_all();
+  for (Gtk::Box* form : {&countdown_, &unapplied_}) {
+    form->set_no_show_all(true);
+    form->hide();
+  }
+  set_no_show_all(true);
+  hide();
+}
+
+void ChangeBar::update(bool narrow) {
+  if (provider_.applyStatus() == ApplyStatus::unconfirmed) {
+    form_ = Form::countdown;
+  } else if (provider_.hasUnappliedChanges()) {
+    form_ = Form::unapplied;
+  } else {
+    form_ = Form::none;
+  }
+  countdownText_.set_text(trp("main.safe_apply_banner",
+                              {{"seconds", std::to_string(provider_.rollbackSecondsLeft())}}));
+  countdown_.set_visible(form_ == Form::countdown);
+  unapplied_.set_visible(form_ == Form::unapplied);
+  set_visible(form_ != Form::none);
+  const Gtk::Orientation orientation = narrow ? Gtk::ORIENTATION_VERTICAL
+                                              : Gtk::ORIENTATION_HORIZONTAL;
+  countdown_.set_orientation(orientation);
+  unapplied_.set_orientation(orientation);
+}
+
+std::string ChangeBar::errorOr(const char* fallbackKey) const {
+  const std::optional<std::string>& error = provider_.errorMessage();
+  return error && !error->empty() ? *error : std::string(tr(fallbackKey));
+}
+
+Task<void> ChangeBar::apply() {
+  Task<bool> applying = provider_.applyChanges();
+  const bool applied = co_await applying;
+  if (applied) {
+    // The notice names the countdown that has just started, whatever time-out is set.
+    const std::string seconds = std::to_string(provider_.rollbackSecondsLeft());
+    showNotice(*this, trp("main.apply_success", {{"seconds", seconds}}), NoticeColor::info);
+  } else {
+    showNotice(*this, errorOr("main.apply_failed_fallback"), NoticeColor::error,
+               kApplyFailedNoticeDuration);
+  }
+}
+
+Task<void> ChangeBar::undo() {
+  std::unique_ptr<Gtk::Dialog> dialog =
+      makeUndoDialog(dynamic_cast<Gtk::Window*>(get_toplevel()));
+  Task<int> asking = awaitResponse(*dialog);
+  const int answer = co_await asking;
+  dialog.reset();
+  if (answer != Gtk::RESPONSE_ACCEPT) co_return;
+  Task<bool> discarding = provider_.discardChanges();
+  if (co_await discarding) {
+    showNotice(*this, tr("main.undo_success").data(), NoticeColor::info);
+  } else {
+    showNotice(*this, errorOr("main.undo_failed_fallback"), NoticeColor::error);
+  }
+}
+
+Task<void> ChangeBar::confirm() {
+  Task<bool> confirming = provider_.confirmChanges();
+  if (co_await confirming) {
+    showNotice(*this, tr("main.confirm_success").data(), NoticeColor::success);
+  } else {
+    showNotice(*this, tr("main.confirm_failed").data(), NoticeColor::error);
+  }
+}
+
+Task<void> ChangeBar::rollback() {
+  Task<bool> rollingBack = provider_.rollbackChanges();
+  co_await rollingBack;
+  showNotice(*this, tr("main.rollback_success").data(), NoticeColor::rollback);
+}
+
+Task<void> ChangeBar::showChanges() {
+  Task<void> reviewing = _showPendingChanges(*this, provider_);
+  co_await reviewing;
+}
+
+}  // namespace velmora
