@@ -196,6 +196,7 @@ Task<void> MainScreen::pollServices() {
   for (const ServiceStatusModel& service : services) {
     if (service.active == "failed") failedServices_.push_back(service.name);
   }
+  ++servicePollsAnswered_;
   rebuild();
 }
 

@@ -56,6 +56,8 @@ class MainScreen : public Gtk::Box {
   bool wideLayout() const { return wide_; }
   // The names of the services that the last poll found failed.
   const std::vector<std::string>& failedServices() const { return failedServices_; }
+  // How many service polls have been answered so far.
+  int servicePollsAnswered() const { return servicePollsAnswered_; }
 
   void openDrawer();
   void closeDrawer();
@@ -90,6 +92,7 @@ class MainScreen : public Gtk::Box {
   bool wide_ = true;
   std::vector<Destination> destinations_;
   std::vector<std::string> failedServices_;
+  int servicePollsAnswered_ = 0;
 
   NoticeArea notices_;
   Gtk::Box column_;

@@ -5,7 +5,7 @@
 
 #include "app/providers/config_provider.h"
 #include "app/screens/login_screen.h"
-#include "app/screens/main_screen_placeholder.h"
+#include "app/screens/main_screen.h"
 #include "app/startup_probe.h"
 #include "app/widgets/view_style.h"
 
@@ -90,7 +90,7 @@ std::unique_ptr<Gtk::Widget> VelmoraApp::makeScreen(Page page) {
       reportFirstFrame(*screen, "login-frame");
       break;
     case Page::main:
-      screen = std::make_unique<MainScreenPlaceholder>(*provider_);
+      screen = std::make_unique<MainScreen>(*provider_, timers_);
       reportFirstFrame(*screen, "main-frame");
       break;
   }

@@ -172,7 +172,8 @@ Task<void> ChangeBar::undo() {
   dialog.reset();
   if (answer != Gtk::RESPONSE_ACCEPT) co_return;
   Task<bool> discarding = provider_.discardChanges();
-  if (co_await discarding) {
+  const bool reverted = co_await discarding;
+  if (reverted) {
     showNotice(*this, tr("main.undo_success").data(), NoticeColor::info);
   } else {
     showNotice(*this, errorOr("main.undo_failed_fallback"), NoticeColor::error);
@@ -181,7 +182,8 @@ Task<void> ChangeBar::undo() {
 
 Task<void> ChangeBar::confirm() {
   Task<bool> confirming = provider_.confirmChanges();
-  if (co_await confirming) {
+  const bool confirmed = co_await confirming;
+  if (confirmed) {
     showNotice(*this, tr("main.confirm_success").data(), NoticeColor::success);
   } else {
     showNotice(*this, tr("main.confirm_failed").data(), NoticeColor::error);
@@ -190,7 +192,8 @@ Task<void> ChangeBar::confirm() {
 
 Task<void> ChangeBar::rollback() {
   Task<bool> rollingBack = provider_.rollbackChanges();
-  co_await rollingBack;
+  const bool answered = co_await rollingBack;
+  (void)answered;  // the notice is shown whatever the agent answered
   showNotice(*this, tr("main.rollback_success").data(), NoticeColor::rollback);
 }
 
