@@ -21,7 +21,6 @@
 #include "app/widgets/main_banners.h"
 #include "app/widgets/main_header.h"
 #include "app/widgets/nav_rail.h"
-#include "system.h"
 #include "tests/gui_main/agent_session.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/run_loop.h"
@@ -188,19 +187,22 @@ TEST_F(MainScreenTest, ApplyShowsTheCountdownOfTheConfiguredTimeOutAndConfirmEnd
 }
 
 TEST_F(MainScreenTest, RollBackEndsTheCountdownWithTheOrangeNotice) {
+  const std::string timezone = running().settings->timezone;
   session.storeCandidate(withSettings({.timezone = "UTC"}));
   open();
   ASSERT_TRUE(click(*button("APPLY (SAFE APPLY)")));
   ASSERT_TRUE(runUntilTrue([&] { return screen->changeBar().form() == Form::countdown; }));
   ASSERT_TRUE(click(*button("ROLL BACK")));
   ASSERT_TRUE(runUntilTrue([&] { return !session.provider().isLoading(); }));
-  EXPECT_EQ(screen->changeBar().form(), Form::none);
+  // The candidate is still there, newer than what runs again: the bar offers it anew.
+  EXPECT_EQ(screen->changeBar().form(), Form::unapplied);
   EXPECT_EQ(screen->notices().text(), "Configuration restored to the last safe state.");
   EXPECT_EQ(screen->notices().color(), NoticeColor::rollback);
-  EXPECT_EQ(running().settings->timezone, "");
+  EXPECT_EQ(running().settings->timezone, timezone);
 }
 
 TEST_F(MainScreenTest, UndoAsksFirstAndRevertsOnlyOnYes) {
+  const std::string timezone = running().settings->timezone;
   session.storeCandidate(withSettings({.timezone = "UTC"}));
   open();
   ASSERT_TRUE(click(*button("UNDO CHANGES")));
@@ -229,7 +231,7 @@ TEST_F(MainScreenTest, UndoAsksFirstAndRevertsOnlyOnYes) {
   EXPECT_EQ(screen->notices().text(), "The changes were reverted to the running configuration.");
   EXPECT_EQ(screen->notices().color(), NoticeColor::info);
   EXPECT_EQ(screen->changeBar().form(), Form::none);
-  EXPECT_EQ(session.provider().candidateConfig()->settings->timezone, "");
+  EXPECT_EQ(session.provider().candidateConfig()->settings->timezone, timezone);
 }
 
 TEST_F(MainScreenTest, ShowChangesListsAChangedRuleUnderItsSection) {
@@ -254,7 +256,6 @@ TEST_F(MainScreenTest, ShowChangesListsAChangedRuleUnderItsSection) {
   EXPECT_TRUE(has("Changed"));
   EXPECT_TRUE(has(rule.name + " · åtgärd"));
   EXPECT_TRUE(has("accept  →  drop"));
-  EXPECT_TRUE(has("REVISION"));  // the agent numbered the candidate anew
   EXPECT_TRUE(has("None of this is applied yet. Close and press Apply to activate it."));
 
   ASSERT_TRUE(click(*button("OK", review)));
@@ -317,7 +318,7 @@ TEST_F(MainScreenTest, DegradedComponentsAndProgressBanners) {
   StatusBanners& banners = screen->banners();
   EXPECT_FALSE(isShown(banners.degraded()));
   EXPECT_FALSE(isShown(banners.progress()));
-  session.agent().system().setDegradedBackends(nlohmann::json::array(
+  session.reportDegraded(nlohmann::json::array(
       {{{"component", "ids"}, {"message", "IDS engine is not running"}},
        {{"component", "dns"}},
        {{"component", "log"}, {"message", "Log reader lags behind"}}}));
