@@ -163,7 +163,7 @@ void MainScreen::rebuild() {
 
   header_->update(wide_);
   banners_->update(provider_, failedServices_);
-  changeBar_->update(!wide_);
+  changeBar_->update();
   rail_->update(destinations_, selected_, pulse_);
   drawer_->update(destinations_, selected_);
 }

@@ -20,6 +20,7 @@ namespace {
 
 constexpr Millis kApplyFailedNoticeDuration{8000};
 constexpr int kUndoDialogMaxWidth = 440;
+constexpr int kTextMinChars = 16;
 
 Gtk::Button* actionButton(Icon icon, const char* textKey, const char* styleClass) {
   Gtk::Button* button = iconTextButton(icon, tr(textKey).data());
@@ -28,7 +29,7 @@ Gtk::Button* actionButton(Icon icon, const char* textKey, const char* styleClass
   return button;
 }
 
-void buildForm(Gtk::Box& form, Gtk::Box& lead, Gtk::Label& text, Gtk::Box& buttons, Icon icon,
+void buildForm(Gtk::Box& form, AdaptiveRow& row, Gtk::Box& lead, Gtk::Label& text, Icon icon,
                const char* styleClass) {
   form.get_style_context()->add_class("change-bar");
   form.get_style_context()->add_class(styleClass);
@@ -38,11 +39,12 @@ void buildForm(Gtk::Box& form, Gtk::Box& lead, Gtk::Label& text, Gtk::Box& butto
   text.set_xalign(0);
   text.set_line_wrap(true);
   text.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  // Not narrower than a few words: a window's least height is taken at its least width,
+  // where a text wrapped into single letters would be very high.
+  text.set_width_chars(kTextMinChars);
   text.get_style_context()->add_class("bar-text");
   lead.pack_start(text, Gtk::PACK_EXPAND_WIDGET);
-  form.pack_start(lead, Gtk::PACK_EXPAND_WIDGET);
-  buttons.set_halign(Gtk::ALIGN_END);
-  form.pack_start(buttons, Gtk::PACK_SHRINK);
+  form.pack_start(row, Gtk::PACK_SHRINK);
 }
 
 // "Undo changes?": Cancel answers no, "Undo changes" yes; closing it otherwise is no.
@@ -85,26 +87,28 @@ std::unique_ptr<Gtk::Dialog> makeUndoDialog(Gtk::Window* parent) {
 ChangeBar::ChangeBar(ConfigProvider& provider)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL),
       provider_(provider),
-      countdown_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      countdown_(Gtk::ORIENTATION_VERTICAL),
       countdownLead_(Gtk::ORIENTATION_HORIZONTAL, 12),
       countdownButtons_(Gtk::ORIENTATION_HORIZONTAL, 8),
+      countdownRow_(countdownLead_, countdownButtons_, 12),
       confirm_(actionButton(Icon::check, "main.confirm_commit", "ok-filled")),
       rollback_(actionButton(Icon::undo, "main.rollback", nullptr)),
-      unapplied_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      unapplied_(Gtk::ORIENTATION_VERTICAL),
       unappliedLead_(Gtk::ORIENTATION_HORIZONTAL, 12),
       unappliedButtons_(Gtk::ORIENTATION_HORIZONTAL, 8),
+      unappliedRow_(unappliedLead_, unappliedButtons_, 12),
       undo_(actionButton(Icon::undo, "main.undo_changes", nullptr)),
       showChanges_(actionButton(Icon::difference, "main.show_changes", "accent-outline")),
       apply_(actionButton(Icon::playArrow, "main.apply_safe", "accent")) {
   installMainScreenStyle();
 
-  buildForm(countdown_, countdownLead_, countdownText_, countdownButtons_, Icon::timer,
+  buildForm(countdown_, countdownRow_, countdownLead_, countdownText_, Icon::timer,
             "countdown-bar");
   countdownButtons_.pack_start(*confirm_, Gtk::PACK_SHRINK);
   countdownButtons_.pack_start(*rollback_, Gtk::PACK_SHRINK);
   pack_start(countdown_, Gtk::PACK_SHRINK);
 
-  buildForm(unapplied_, unappliedLead_, unappliedText_, unappliedButtons_, Icon::editNote,
+  buildForm(unapplied_, unappliedRow_, unappliedLead_, unappliedText_, Icon::editNote,
             "unapplied-bar");
   unappliedText_.set_text(tr("main.unapplied_banner").data());
   unappliedButtons_.pack_start(*undo_, Gtk::PACK_SHRINK);
@@ -127,7 +131,7 @@ ChangeBar::ChangeBar(ConfigProvider& provider)
   hide();
 }
 
-void ChangeBar::update(bool narrow) {
+void ChangeBar::update() {
   if (provider_.applyStatus() == ApplyStatus::unconfirmed) {
     form_ = Form::countdown;
   } else if (provider_.hasUnappliedChanges()) {
@@ -140,10 +144,6 @@ void ChangeBar::update(bool narrow) {
   countdown_.set_visible(form_ == Form::countdown);
   unapplied_.set_visible(form_ == Form::unapplied);
   set_visible(form_ != Form::none);
-  const Gtk::Orientation orientation = narrow ? Gtk::ORIENTATION_VERTICAL
-                                              : Gtk::ORIENTATION_HORIZONTAL;
-  countdown_.set_orientation(orientation);
-  unapplied_.set_orientation(orientation);
 }
 
 std::string ChangeBar::errorOr(const char* fallbackKey) const {

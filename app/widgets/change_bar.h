@@ -11,6 +11,7 @@
 #include <gtkmm/label.h>
 
 #include "app/async.h"
+#include "app/widgets/adaptive_row.h"
 
 namespace velmora {
 
@@ -22,8 +23,8 @@ class ChangeBar : public Gtk::Box {
 
   explicit ChangeBar(ConfigProvider& provider);
 
-  // Reads the session state anew; `narrow` puts the buttons under the text.
-  void update(bool narrow);
+  // Reads the session state anew.
+  void update();
   Form form() const { return form_; }
 
   // The parts, for tests.
@@ -50,12 +51,14 @@ class ChangeBar : public Gtk::Box {
   Gtk::Box countdownLead_;
   Gtk::Label countdownText_;
   Gtk::Box countdownButtons_;
+  AdaptiveRow countdownRow_;
   Gtk::Button* confirm_;
   Gtk::Button* rollback_;
   Gtk::Box unapplied_;
   Gtk::Box unappliedLead_;
   Gtk::Label unappliedText_;
   Gtk::Box unappliedButtons_;
+  AdaptiveRow unappliedRow_;
   Gtk::Button* undo_;
   Gtk::Button* showChanges_;
   Gtk::Button* apply_;

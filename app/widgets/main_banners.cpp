@@ -16,6 +16,9 @@ void prepareBanner(Gtk::Box& banner, const char* styleClass, Gtk::Label& text) {
   text.set_xalign(0);
   text.set_line_wrap(true);
   text.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  // Not narrower than a few words: the window's least height is taken at its least
+  // width, where a text wrapped into single letters would be very high.
+  text.set_width_chars(16);
 }
 
 }  // namespace

@@ -66,9 +66,13 @@ MainHeader::MainHeader(ConfigProvider& provider)
   brand_.pack_start(*shield, Gtk::PACK_SHRINK);
   title_.get_style_context()->add_class("brand-title");
   brand_.pack_start(title_, Gtk::PACK_SHRINK);
+  brand_.set_valign(Gtk::ALIGN_CENTER);
+  version_.set_valign(Gtk::ALIGN_CENTER);
+  host_.set_valign(Gtk::ALIGN_CENTER);
   version_.get_style_context()->add_class("header-chip");
   version_.set_ellipsize(Pango::ELLIPSIZE_END);
   brand_.pack_start(version_, Gtk::PACK_SHRINK);
+  host_.set_ellipsize(Pango::ELLIPSIZE_END);
   host_.get_style_context()->add_class("header-chip");
   host_.get_style_context()->add_class("host-chip");
   brand_.pack_start(host_, Gtk::PACK_SHRINK);

@@ -115,6 +115,7 @@ button.drawer-item.selected {
 .unavailable-view { padding: 32px; }
 
 /* Pending-changes review */
+.review-dialog { border: 1px solid @ms_border; }
 .review-title { font-weight: bold; font-size: 13pt; color: @ms_text; }
 .review-section { font-size: 8.5pt; font-weight: bold; letter-spacing: 1px; color: @ms_text_muted; }
 .change-row { padding: 4px 0; }

@@ -152,6 +152,31 @@ TEST_F(MainScreenTest, Below700PixelsADrawerFromTheMenuAt700TheRailAndTitle) {
   EXPECT_FALSE(isShown(screen->rail()));
 }
 
+TEST_F(MainScreenTest, NeitherLayoutHoldsTheWindowAt700PixelsOrMore) {
+  // The longest texts: Swedish, host mode, failed services and the change bar.
+  currentLanguage = AppLanguage::sv;
+  session.makeRunning(withSettings({.mode = "host"}));
+  session.storeCandidate(withSettings({.mode = "host", .timezone = "UTC"}));
+  session.serveServices(nlohmann::json::array({{{"name", "unbound"}, {"active", "failed"}},
+                                               {{"name", "suricata"}, {"active", "failed"}}}));
+  open(1200);
+  const auto leastWidth = [&] {
+    int minimum = 0;
+    int natural = 0;
+    screen->get_preferred_width(minimum, natural);
+    return minimum;
+  };
+  ASSERT_EQ(screen->changeBar().form(), Form::unapplied);
+  EXPECT_LT(leastWidth(), MainScreen::kWideLayoutMinWidth);
+  ASSERT_TRUE(click(screen->changeBar().applyButton()));
+  ASSERT_TRUE(runUntilTrue([&] { return screen->changeBar().form() == Form::countdown; }));
+  EXPECT_LT(leastWidth(), MainScreen::kWideLayoutMinWidth);
+  // So the window can be made narrow, and the narrow layout fits it too.
+  resize(699);
+  EXPECT_FALSE(screen->wideLayout());
+  EXPECT_LT(leastWidth(), 699);
+}
+
 TEST_F(MainScreenTest, ApplyShowsTheCountdownOfTheConfiguredTimeOutAndConfirmEndsIt) {
   session.storeCandidate(withSettings({.rollbackTimeoutSec = 45}));
   open();

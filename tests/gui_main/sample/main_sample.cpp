@@ -1,6 +1,7 @@
 // The main screen against the demo agent in a window of its own, for looking at it:
 //   main_sample main     the countdown after an apply (docs/main.png)
-//   main_sample review   the review of three pending changes (docs/review.png)
+//   main_sample review   the review of four pending changes (docs/review.png)
+//   main_sample narrow   a narrow window with the drawer open
 // It runs until the window is closed.
 #include <iostream>
 #include <string>
@@ -18,8 +19,8 @@ using namespace velmora;
 
 int main(int argc, char* argv[]) {
   const std::string what = argc > 1 ? argv[1] : "main";
-  if (what != "main" && what != "review") {
-    std::cerr << "usage: main_sample [main|review]\n";
+  if (what != "main" && what != "review" && what != "narrow") {
+    std::cerr << "usage: main_sample [main|review|narrow]\n";
     return 2;
   }
   auto application = Gtk::Application::create("se.velmora.MainSample",
@@ -40,11 +41,12 @@ int main(int argc, char* argv[]) {
   session.storeCandidate(doc.copyWith(
       {.interfaces = doc.interfaces.with(1, doc.interfaces[1].copyWith({.mtu = 9000})),
        .objects = doc.objects.append(camera),
-       .policies = doc.policies.with(1, rule.copyWith({.action = "drop"}))}));
+       .policies = doc.policies.with(1, rule.copyWith({.action = "drop"})),
+       .settings = share(doc.settings->copyWith({.rollbackTimeoutSec = 60}))}));
 
   Gtk::Window window;
   window.set_title("Velmora");
-  window.set_default_size(1280, 800);
+  window.set_default_size(what == "narrow" ? 620 : 1280, 800);
   MainScreen screen(provider, session.timers);
   window.add(screen);
   window.show_all();
@@ -54,9 +56,12 @@ int main(int argc, char* argv[]) {
     screen.selectDestination(3);
     screen.changeBar().applyButton().clicked();
     testing::runUntil([&] { return screen.changeBar().form() == ChangeBar::Form::countdown; });
-    session.timers.advance(std::chrono::seconds(3));  // the countdown at 27, notice still up
-  } else {
+    session.timers.advance(std::chrono::seconds(3));  // the countdown at 57, the notice still up
+  } else if (what == "review") {
     screen.changeBar().showChangesButton().clicked();
+  } else {
+    screen.selectDestination(2);
+    screen.openDrawer();
   }
   window.signal_hide().connect([&] { application->quit(); });
   return application->run(window);
