@@ -33,8 +33,10 @@ constexpr std::array<Destination, 18> kDestinations{{
 
 std::string_view trimmed(std::string_view text) {
   const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && blank(text.front()))
+    text.remove_prefix(1);
+  while (!text.empty() && blank(text.back()))
+    text.remove_suffix(1);
   return text;
 }
 
@@ -59,7 +61,9 @@ std::string scalarText(const nlohmann::json& value) {
 
 }  // namespace
 
-std::span<const Destination> allDestinations() { return kDestinations; }
+std::span<const Destination> allDestinations() {
+  return kDestinations;
+}
 
 std::vector<Destination> destinationsFor(const ConfigModel* running) {
   const bool hostMode = running != nullptr && running->settings->isHostMode();

@@ -133,7 +133,9 @@ void MainScreen::closeDrawer() {
   drawerRevealer_.set_reveal_child(false);
 }
 
-bool MainScreen::drawerOpen() const { return drawerRevealer_.get_reveal_child(); }
+bool MainScreen::drawerOpen() const {
+  return drawerRevealer_.get_reveal_child();
+}
 
 void MainScreen::on_size_allocate(Gtk::Allocation& allocation) {
   // The layout follows the width the window gives the view. Neither layout asks for

@@ -67,9 +67,8 @@ void AdaptiveRow::get_preferred_height_vfunc(int& minimum, int& natural) const {
 }
 
 void AdaptiveRow::on_size_allocate(Gtk::Allocation& allocation) {
-  const Gtk::Orientation wanted = sideBySideAt(allocation.get_width())
-                                      ? Gtk::ORIENTATION_HORIZONTAL
-                                      : Gtk::ORIENTATION_VERTICAL;
+  const Gtk::Orientation wanted = sideBySideAt(allocation.get_width()) ? Gtk::ORIENTATION_HORIZONTAL
+                                                                       : Gtk::ORIENTATION_VERTICAL;
   // The arrangement depends only on the width given, which does not depend on it.
   if (get_orientation() != wanted) set_orientation(wanted);
   Gtk::Box::on_size_allocate(allocation);

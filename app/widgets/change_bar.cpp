@@ -55,9 +55,8 @@ std::unique_ptr<Gtk::Dialog> makeUndoDialog(Gtk::Window* parent) {
   dialog->set_modal(true);
   dialog->set_resizable(false);
   if (parent != nullptr) dialog->set_transient_for(*parent);
-  const int width =
-      dialogWidth(parent != nullptr ? parent->get_width() : kUndoDialogMaxWidth + 32,
-                  kUndoDialogMaxWidth);
+  const int width = dialogWidth(parent != nullptr ? parent->get_width() : kUndoDialogMaxWidth + 32,
+                                kUndoDialogMaxWidth);
   Gtk::Box* area = dialog->get_content_area();
   area->set_spacing(12);
   area->set_border_width(16);
@@ -165,8 +164,7 @@ Task<void> ChangeBar::apply() {
 }
 
 Task<void> ChangeBar::undo() {
-  std::unique_ptr<Gtk::Dialog> dialog =
-      makeUndoDialog(dynamic_cast<Gtk::Window*>(get_toplevel()));
+  std::unique_ptr<Gtk::Dialog> dialog = makeUndoDialog(dynamic_cast<Gtk::Window*>(get_toplevel()));
   Task<int> asking = awaitResponse(*dialog);
   const int answer = co_await asking;
   dialog.reset();

@@ -119,8 +119,8 @@ MainHeader::MainHeader(ConfigProvider& provider)
   pack_end(connectionPill_, Gtk::PACK_SHRINK);
 
   show_all();
-  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{
-           menuButton_, &brand_, &host_, &wan_, refresh_, logout_, &user_}) {
+  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{menuButton_, &brand_, &host_, &wan_,
+                                                               refresh_, logout_, &user_}) {
     part->set_no_show_all(true);
   }
 }
@@ -202,10 +202,9 @@ void MainHeader::update(bool wide) {
   const bool online = p.isLoggedIn();
   setClass(connectionPill_, "online", online);
   setClass(connectionPill_, "offline", !online);
-  connectionText_.set_text(
-      !online ? std::string(tr("main.not_connected"))
-      : wide  ? trp("main.online_with_url", {{"url", p.api.baseUrl}})
-              : std::string(tr("main.online")));
+  connectionText_.set_text(!online ? std::string(tr("main.not_connected"))
+                           : wide  ? trp("main.online_with_url", {{"url", p.api.baseUrl}})
+                                   : std::string(tr("main.online")));
 
   updateThemeMenu();
 

@@ -156,6 +156,8 @@ std::string mainScreenStyle(const Palette& p) {
   return css;
 }
 
-void installMainScreenStyle() { installViewStyle(mainScreenStyle); }
+void installMainScreenStyle() {
+  installViewStyle(mainScreenStyle);
+}
 
 }  // namespace velmora

@@ -221,7 +221,8 @@ NavRail::NavRail()
 
 void NavRail::update(const std::vector<Destination>& destinations, int selected, bool pulse) {
   if (destinations != shown_) {
-    for (Gtk::Button* item : items_) list_.remove(*item);  // managed: deleted with removal
+    for (Gtk::Button* item : items_)
+      list_.remove(*item);  // managed: deleted with removal
     items_.clear();
     shown_ = destinations;
     for (std::size_t i = 0; i < shown_.size(); ++i) {
@@ -274,7 +275,8 @@ NavDrawer::NavDrawer()
 
 void NavDrawer::update(const std::vector<Destination>& destinations, int selected) {
   if (destinations != shown_) {
-    for (Gtk::Button* item : items_) list_.remove(*item);
+    for (Gtk::Button* item : items_)
+      list_.remove(*item);
     items_.clear();
     shown_ = destinations;
     for (std::size_t i = 0; i < shown_.size(); ++i) {

@@ -9,12 +9,13 @@ namespace {
 // Style classes of the application style (theme_css.cpp) for each colour.
 constexpr std::array<const char*, 4> kColorClasses{"success", "info", "error", "rollback"};
 
-const char* colorClass(NoticeColor color) { return kColorClasses[static_cast<int>(color)]; }
+const char* colorClass(NoticeColor color) {
+  return kColorClasses[static_cast<int>(color)];
+}
 
 }  // namespace
 
-NoticeArea::NoticeArea(TimerSource& timers)
-    : timers_(timers), strip_(Gtk::ORIENTATION_HORIZONTAL) {
+NoticeArea::NoticeArea(TimerSource& timers) : timers_(timers), strip_(Gtk::ORIENTATION_HORIZONTAL) {
   strip_.get_style_context()->add_class("notice");
   strip_.set_halign(Gtk::ALIGN_CENTER);
   strip_.set_valign(Gtk::ALIGN_END);
@@ -34,7 +35,8 @@ NoticeArea::NoticeArea(TimerSource& timers)
 
 void NoticeArea::show(const Glib::ustring& text, NoticeColor color, Millis duration) {
   auto style = strip_.get_style_context();
-  for (const char* name : kColorClasses) style->remove_class(name);
+  for (const char* name : kColorClasses)
+    style->remove_class(name);
   style->add_class(colorClass(color));
   color_ = color;
   label_.set_text(text);
@@ -56,8 +58,7 @@ NoticeArea* NoticeArea::of(Gtk::Widget& widget) {
   return nullptr;
 }
 
-void showNotice(Gtk::Widget& from, const Glib::ustring& text, NoticeColor color,
-                Millis duration) {
+void showNotice(Gtk::Widget& from, const Glib::ustring& text, NoticeColor color, Millis duration) {
   if (NoticeArea* area = NoticeArea::of(from)) area->show(text, color, duration);
 }
 

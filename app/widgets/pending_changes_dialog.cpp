@@ -58,7 +58,9 @@ std::string colourAttributes(Color colour) {
   return text;
 }
 
-std::string escaped(const std::string& text) { return Glib::Markup::escape_text(text).raw(); }
+std::string escaped(const std::string& text) {
+  return Glib::Markup::escape_text(text).raw();
+}
 
 Gtk::Label* wrappedLabel(const Glib::ustring& text = {}) {
   auto* label = Gtk::make_managed<Gtk::Label>(text);

@@ -22,11 +22,10 @@ struct AgentSession::ServiceList {
 AgentSession::AgentSession() : services_(std::make_shared<ServiceList>()) {
   agent_.run([list = services_](agent::Agent& agent) {
     if (agent.router().has("GET", kServicesPath)) return;
-    agent.router().add("GET", kServicesPath, agent::Access::session,
-                       [list](const agent::Request&) {
-                         if (list->status != 200) return agent::Response::text(list->status, "");
-                         return agent::Response::json(list->services);
-                       });
+    agent.router().add("GET", kServicesPath, agent::Access::session, [list](const agent::Request&) {
+      if (list->status != 200) return agent::Response::text(list->status, "");
+      return agent::Response::json(list->services);
+    });
   });
 
   provider_ = std::make_unique<ConfigProvider>(preferences, timers);

@@ -74,7 +74,8 @@ struct MainScreenTest : ::testing::Test, InEnglish {
 
 std::vector<std::string> railLabels(MainScreen& screen) {
   std::vector<std::string> labels;
-  for (Gtk::Button* item : screen.rail().items()) labels.push_back(accessibleName(*item));
+  for (Gtk::Button* item : screen.rail().items())
+    labels.push_back(accessibleName(*item));
   return labels;
 }
 
@@ -99,8 +100,8 @@ TEST_F(MainScreenTest, HostModeGivesElevenDestinationsAndKeepsOrResetsTheSelecti
   session.makeRunning(withSettings({.mode = "host"}));
   EXPECT_EQ(railLabels(*screen),
             (std::vector<std::string>{"Dashboard", "Tactical HUD", "Interfaces", "Policies",
-                                      "Objects", "Routing", "Logging", "Services",
-                                      "Network health", "Tools", "Settings"}));
+                                      "Objects", "Routing", "Logging", "Services", "Network health",
+                                      "Tools", "Settings"}));
   EXPECT_EQ(screen->selected(), 7);
   EXPECT_EQ(screen->viewKind(), DestinationView::services);
   EXPECT_TRUE(isShown(screen->header().hostChip()));
@@ -157,8 +158,8 @@ TEST_F(MainScreenTest, NeitherLayoutHoldsTheWindowAt700PixelsOrMore) {
   currentLanguage = AppLanguage::sv;
   session.makeRunning(withSettings({.mode = "host"}));
   session.storeCandidate(withSettings({.mode = "host", .timezone = "UTC"}));
-  session.serveServices(nlohmann::json::array({{{"name", "unbound"}, {"active", "failed"}},
-                                               {{"name", "suricata"}, {"active", "failed"}}}));
+  session.serveServices(nlohmann::json::array(
+      {{{"name", "unbound"}, {"active", "failed"}}, {{"name", "suricata"}, {"active", "failed"}}}));
   open(1200);
   const auto leastWidth = [&] {
     int minimum = 0;
@@ -298,15 +299,14 @@ TEST_F(MainScreenTest, WanChipShowsTheFirstEnabledWanAddress) {
 
   ConfigModel doc = running();
   ASSERT_EQ(doc.interfaces[0].zone, "WAN");
-  session.makeRunning(
-      doc.copyWith({.interfaces = doc.interfaces.with(0, doc.interfaces[0].copyWith(
-                                                             {.enabled = false}))}));
+  session.makeRunning(doc.copyWith(
+      {.interfaces = doc.interfaces.with(0, doc.interfaces[0].copyWith({.enabled = false}))}));
   EXPECT_FALSE(isShown(chip));
 }
 
 TEST_F(MainScreenTest, FailedServicesBannerFollowsThePollEveryTwentySeconds) {
-  session.serveServices(nlohmann::json::array({{{"name", "unbound"}, {"active", "failed"}},
-                                               {{"name", "dnsmasq"}, {"active", "active"}}}));
+  session.serveServices(nlohmann::json::array(
+      {{{"name", "unbound"}, {"active", "failed"}}, {{"name", "dnsmasq"}, {"active", "active"}}}));
   open();
   StatusBanners& banners = screen->banners();
   ASSERT_EQ(screen->failedServices().size(), 1u);
@@ -343,10 +343,10 @@ TEST_F(MainScreenTest, DegradedComponentsAndProgressBanners) {
   StatusBanners& banners = screen->banners();
   EXPECT_FALSE(isShown(banners.degraded()));
   EXPECT_FALSE(isShown(banners.progress()));
-  session.reportDegraded(nlohmann::json::array(
-      {{{"component", "ids"}, {"message", "IDS engine is not running"}},
-       {{"component", "dns"}},
-       {{"component", "log"}, {"message", "Log reader lags behind"}}}));
+  session.reportDegraded(
+      nlohmann::json::array({{{"component", "ids"}, {"message", "IDS engine is not running"}},
+                             {{"component", "dns"}},
+                             {{"component", "log"}, {"message", "Log reader lags behind"}}}));
 
   Gtk::Button* refresh = button("Refresh everything (re-fetch status and configuration)");
   ASSERT_NE(refresh, nullptr);
@@ -359,8 +359,7 @@ TEST_F(MainScreenTest, DegradedComponentsAndProgressBanners) {
   EXPECT_FALSE(isShown(banners.progress()));
   EXPECT_TRUE(refresh->is_sensitive());
   EXPECT_TRUE(isShown(banners.degraded()));
-  EXPECT_EQ(banners.degradedText().get_text(),
-            "IDS engine is not running\nLog reader lags behind");
+  EXPECT_EQ(banners.degradedText().get_text(), "IDS engine is not running\nLog reader lags behind");
 }
 
 TEST_F(MainScreenTest, LogoButtonShowsTheDeviceDashboardWithA450MillisecondPulse) {

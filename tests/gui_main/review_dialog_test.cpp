@@ -1,6 +1,4 @@
 // The review dialog on its own: what it shows for no changes and how rows read.
-#include "app/widgets/pending_changes_dialog.h"
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "app/localization.h"
 #include "app/widgets/notice.h"
+#include "app/widgets/pending_changes_dialog.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/run_loop.h"
 

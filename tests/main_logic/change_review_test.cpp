@@ -17,8 +17,8 @@ using K = ChangeKind;
 
 ConfigChange change(std::string section, std::string item, std::string field, K kind,
                     std::optional<std::string> before, std::optional<std::string> after) {
-  return {std::move(section), std::move(item), std::move(field), kind, std::move(before),
-          std::move(after)};
+  return {std::move(section), std::move(item), std::move(field), kind,
+          std::move(before),  std::move(after)};
 }
 
 TEST(ReviewGrouping, SectionsInOrderOfTheirFirstChangeChangesInListOrder) {
@@ -26,9 +26,9 @@ TEST(ReviewGrouping, SectionsInOrderOfTheirFirstChangeChangesInListOrder) {
   const ConfigChange b1 = change("zones", "DMZ", "", K::added, std::nullopt, "");
   const ConfigChange a2 = change("policies", "Mail", "", K::removed, "action=drop", std::nullopt);
   const ConfigChange c1 = change("revision", "", "", K::modified, "7", "8");
-  EXPECT_EQ(_groupBySection({a1, b1, a2, c1}),
-            (std::vector<SectionChanges>{{"policies", {a1, a2}}, {"zones", {b1}},
-                                         {"revision", {c1}}}));
+  EXPECT_EQ(
+      _groupBySection({a1, b1, a2, c1}),
+      (std::vector<SectionChanges>{{"policies", {a1, a2}}, {"zones", {b1}}, {"revision", {c1}}}));
   EXPECT_TRUE(_groupBySection({}).empty());
 }
 
@@ -62,11 +62,10 @@ TEST(ReviewTexts, RowsShowItemFieldAndValuesByKind) {
        change("wireguard", "", "", K::modified, "", "enabled=true"), "", "—", "enabled=true",
        std::nullopt},
       {"item without field: no separator",
-       change("objects", "NAS", "", K::modified, std::nullopt, "x"), "NAS", "—", "x",
-       std::nullopt},
+       change("objects", "NAS", "", K::modified, std::nullopt, "x"), "NAS", "—", "x", std::nullopt},
       {"field without item: no separator",
-       change("settings", "", "timezone", K::modified, "UTC", "Europe/Stockholm"), "tidszon",
-       "UTC", "Europe/Stockholm", std::nullopt},
+       change("settings", "", "timezone", K::modified, "UTC", "Europe/Stockholm"), "tidszon", "UTC",
+       "Europe/Stockholm", std::nullopt},
       {"added shows its summary", change("zones", "IOT", "", K::added, std::nullopt, "x=1"), "IOT",
        std::nullopt, std::nullopt, "x=1"},
       {"added with an empty summary has no second line",

@@ -16,11 +16,14 @@ namespace {
 
 using Json = nlohmann::json;
 
-ConfigModel document(const Json& json) { return *ConfigModel::fromJson(json); }
+ConfigModel document(const Json& json) {
+  return *ConfigModel::fromJson(json);
+}
 
 std::vector<std::string> labels(const std::vector<Destination>& list) {
   std::vector<std::string> out;
-  for (const Destination& d : list) out.emplace_back(d.labelKey);
+  for (const Destination& d : list)
+    out.emplace_back(d.labelKey);
   return out;
 }
 
@@ -33,8 +36,8 @@ class InEnglish : public ::testing::Test {
 TEST(Destinations, NormalModeOffersAllEighteenAndHostModeLeavesOutSeven) {
   EXPECT_EQ(destinationsFor(nullptr).size(), 18u);  // no document counts as normal mode
   const ConfigModel normal = document({{"settings", {{"mode", "router"}}}});
-  EXPECT_EQ(labels(destinationsFor(&normal)), labels({allDestinations().begin(),
-                                                       allDestinations().end()}));
+  EXPECT_EQ(labels(destinationsFor(&normal)),
+            labels({allDestinations().begin(), allDestinations().end()}));
   // "Host" in another case is not host mode.
   const ConfigModel capital = document({{"settings", {{"mode", "Host"}}}});
   EXPECT_EQ(destinationsFor(&capital).size(), 18u);
@@ -61,8 +64,7 @@ TEST(Destinations, SelectionOutsideTheRebuiltListFallsBackToTheDashboard) {
            {-1, 11, -1},  // the device dashboard stays
            {0, 0, 0},
        }) {
-    EXPECT_EQ(clampSelection(c.selected, c.count), c.expected)
-        << c.selected << " of " << c.count;
+    EXPECT_EQ(clampSelection(c.selected, c.count), c.expected) << c.selected << " of " << c.count;
   }
 }
 
@@ -136,8 +138,7 @@ TEST(DegradedComponents, OneLinePerMessageEmptyOnesDropped) {
 
 TEST_F(InEnglish, FailedServicesNameOneOrCountSeveralInTheirOrder) {
   EXPECT_EQ(failedServicesText({}), "");
-  EXPECT_EQ(failedServicesText({"unbound"}),
-            "The service \"unbound\" is stuck in a failed state.");
+  EXPECT_EQ(failedServicesText({"unbound"}), "The service \"unbound\" is stuck in a failed state.");
   EXPECT_EQ(failedServicesText({"a", "b", "c"}),
             "3 services are stuck in a failed state: a, b, c.");
 }

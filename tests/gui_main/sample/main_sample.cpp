@@ -23,8 +23,7 @@ int main(int argc, char* argv[]) {
     std::cerr << "usage: main_sample [main|review|narrow]\n";
     return 2;
   }
-  auto application = Gtk::Application::create("se.velmora.MainSample",
-                                              Gio::APPLICATION_NON_UNIQUE);
+  auto application = Gtk::Application::create("se.velmora.MainSample", Gio::APPLICATION_NON_UNIQUE);
   application->register_application();
   currentLanguage = AppLanguage::en;
   installApplicationStyle();
@@ -38,11 +37,11 @@ int main(int argc, char* argv[]) {
   camera.name = "Door camera";
   camera.type = "host";
   camera.values = ImmutableList<std::string>{"192.168.30.12"};
-  session.storeCandidate(doc.copyWith(
-      {.interfaces = doc.interfaces.with(1, doc.interfaces[1].copyWith({.mtu = 9000})),
-       .objects = doc.objects.append(camera),
-       .policies = doc.policies.with(1, rule.copyWith({.action = "drop"})),
-       .settings = share(doc.settings->copyWith({.rollbackTimeoutSec = 60}))}));
+  session.storeCandidate(
+      doc.copyWith({.interfaces = doc.interfaces.with(1, doc.interfaces[1].copyWith({.mtu = 9000})),
+                    .objects = doc.objects.append(camera),
+                    .policies = doc.policies.with(1, rule.copyWith({.action = "drop"})),
+                    .settings = share(doc.settings->copyWith({.rollbackTimeoutSec = 60}))}));
 
   Gtk::Window window;
   window.set_title("Velmora");
