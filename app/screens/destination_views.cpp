@@ -3,6 +3,8 @@
 #include <gtkmm/label.h>
 
 #include "app/localization.h"
+#include "app/screens/dashboard_screen.h"
+#include "app/screens/routes_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/nav_rail.h"
@@ -39,9 +41,14 @@ UnavailableView::UnavailableView(DestinationView view)
 
 std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigProvider& provider,
                                                  TimerSource& timers) {
-  (void)provider;
-  (void)timers;
-  return std::make_unique<UnavailableView>(view);
+  switch (view) {
+    case DestinationView::dashboard:
+      return std::make_unique<DashboardScreen>(provider, timers);
+    case DestinationView::staticRoutes:
+      return std::make_unique<RoutesScreen>(provider, timers);
+    default:
+      return std::make_unique<UnavailableView>(view);
+  }
 }
 
 }  // namespace velmora

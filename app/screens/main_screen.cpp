@@ -5,12 +5,12 @@
 #include "app/models/monitoring_models.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/destination_views.h"
-#include "app/theme.h"
 #include "app/widgets/change_bar.h"
 #include "app/widgets/main_banners.h"
 #include "app/widgets/main_header.h"
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/nav_rail.h"
+#include "app/widgets/view_helpers.h"
 
 namespace velmora {
 
@@ -81,10 +81,9 @@ MainScreen::MainScreen(ConfigProvider& provider, TimerSource& timers)
 
   applyLayout();
   rebuild();
-  onProviderChange_ = provider_.changes().subscribe([this] { rebuild(); });
-  onThemeChange_ = AppTheme::instance().subscribe([this] {
+  binding_ = std::make_unique<ViewBinding>(provider_, [this] {
     rebuild();
-    rail_->logo().queue_draw();
+    rail_->logo().queue_draw();  // drawn in the palette's accent
   });
 
   servicePoll_ = std::make_unique<Poller>(scope_, timers_);
@@ -94,8 +93,7 @@ MainScreen::MainScreen(ConfigProvider& provider, TimerSource& timers)
 MainScreen::~MainScreen() {
   servicePoll_.reset();
   pulseTimer_.cancel();
-  onProviderChange_.reset();
-  onThemeChange_.reset();
+  binding_.reset();
   retiredCleanup_.disconnect();
   scope_.cancelAll();
 }

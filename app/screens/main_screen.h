@@ -21,7 +21,6 @@
 #include <gtkmm/separator.h>
 
 #include "app/async.h"
-#include "app/change_notifier.h"
 #include "app/main_navigation.h"
 #include "app/timer_source.h"
 #include "app/widgets/notice.h"
@@ -34,6 +33,7 @@ class MainHeader;
 class NavDrawer;
 class NavRail;
 class StatusBanners;
+class ViewBinding;
 
 class MainScreen : public Gtk::Box {
  public:
@@ -115,8 +115,7 @@ class MainScreen : public Gtk::Box {
   std::vector<std::unique_ptr<Gtk::Widget>> retired_;
   sigc::connection retiredCleanup_;
 
-  Subscription onProviderChange_;
-  Subscription onThemeChange_;
+  std::unique_ptr<ViewBinding> binding_;
   Timer pulseTimer_;
   std::unique_ptr<Poller> servicePoll_;
   Scope scope_;  // last: its coroutines die first

@@ -4,7 +4,6 @@
 #include <string>
 
 #include <gtkmm/dialog.h>
-#include <gtkmm/window.h>
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
@@ -13,13 +12,13 @@
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/notice.h"
 #include "app/widgets/pending_changes_dialog.h"
+#include "app/widgets/view_helpers.h"
 
 namespace velmora {
 
 namespace {
 
 constexpr Millis kApplyFailedNoticeDuration{8000};
-constexpr int kUndoDialogMaxWidth = 440;
 constexpr int kTextMinChars = 16;
 
 Gtk::Button* actionButton(Icon icon, const char* textKey, const char* styleClass) {
@@ -45,40 +44,6 @@ void buildForm(Gtk::Box& form, AdaptiveRow& row, Gtk::Box& lead, Gtk::Label& tex
   text.get_style_context()->add_class("bar-text");
   lead.pack_start(text, Gtk::PACK_EXPAND_WIDGET);
   form.pack_start(row, Gtk::PACK_SHRINK);
-}
-
-// "Undo changes?": Cancel answers no, "Undo changes" yes; closing it otherwise is no.
-std::unique_ptr<Gtk::Dialog> makeUndoDialog(Gtk::Window* parent) {
-  auto dialog = std::make_unique<Gtk::Dialog>();
-  installMainScreenStyle();
-  dialog->set_title(tr("main.undo_dialog_title").data());
-  dialog->set_modal(true);
-  dialog->set_resizable(false);
-  if (parent != nullptr) dialog->set_transient_for(*parent);
-  const int width = dialogWidth(parent != nullptr ? parent->get_width() : kUndoDialogMaxWidth + 32,
-                                kUndoDialogMaxWidth);
-  Gtk::Box* area = dialog->get_content_area();
-  area->set_spacing(12);
-  area->set_border_width(16);
-  auto* title = Gtk::make_managed<Gtk::Label>(tr("main.undo_dialog_title").data());
-  title->get_style_context()->add_class("dialog-title");
-  title->set_xalign(0);
-  area->pack_start(*title, Gtk::PACK_SHRINK);
-  auto* body = Gtk::make_managed<Gtk::Label>(tr("main.undo_dialog_body").data());
-  body->set_xalign(0);
-  body->set_line_wrap(true);
-  body->set_max_width_chars(1);  // wrap to the dialog's width, not to the text's
-  body->set_size_request(width - 32, -1);
-  area->pack_start(*body, Gtk::PACK_SHRINK);
-  area->show_all();
-  Gtk::Button* cancel = dialog->add_button(tr("main.cancel").data(), Gtk::RESPONSE_CANCEL);
-  cancel->get_accessible()->set_name(tr("main.cancel").data());
-  Gtk::Button* yes =
-      dialog->add_button(tr("main.undo_confirm_button").data(), Gtk::RESPONSE_ACCEPT);
-  yes->get_style_context()->add_class("danger");
-  yes->get_accessible()->set_name(tr("main.undo_confirm_button").data());
-  dialog->set_default_response(Gtk::RESPONSE_CANCEL);
-  return dialog;
 }
 
 }  // namespace
@@ -164,11 +129,14 @@ Task<void> ChangeBar::apply() {
 }
 
 Task<void> ChangeBar::undo() {
-  std::unique_ptr<Gtk::Dialog> dialog = makeUndoDialog(dynamic_cast<Gtk::Window*>(get_toplevel()));
-  Task<int> asking = awaitResponse(*dialog);
+  // Cancel, or closing the question in any other way, is a no.
+  std::unique_ptr<Gtk::Dialog> question = confirmationDialog(
+      *this, tr("main.undo_dialog_title").data(), tr("main.undo_dialog_body").data(),
+      tr("main.cancel").data(), tr("main.undo_confirm_button").data(), true);
+  Task<int> asking = awaitResponse(*question);
   const int answer = co_await asking;
-  dialog.reset();
-  if (answer != Gtk::RESPONSE_ACCEPT) co_return;
+  question.reset();
+  if (answer != Gtk::RESPONSE_OK) co_return;
   Task<bool> discarding = provider_.discardChanges();
   const bool reverted = co_await discarding;
   if (reverted) {

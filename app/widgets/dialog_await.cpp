@@ -1,6 +1,5 @@
 #include "app/widgets/dialog_await.h"
 
-#include <algorithm>
 #include <functional>
 
 #include <glibmm/main.h>
@@ -29,10 +28,6 @@ Task<int> awaitResponse(Gtk::Dialog& dialog) {
   CallbackAwaiter<int> waiter(std::move(start));
   const int answer = co_await waiter;
   co_return answer;
-}
-
-int dialogWidth(int windowWidth, int maximum) {
-  return std::clamp(windowWidth - 32, 280, std::max(280, maximum));
 }
 
 }  // namespace velmora

@@ -21,8 +21,4 @@ namespace velmora {
 // gives Gtk::RESPONSE_DELETE_EVENT).
 Task<int> awaitResponse(Gtk::Dialog& dialog);
 
-// The width of a dialog for a window `windowWidth` wide: the window less 32, clamped
-// between 280 and `maximum`.
-int dialogWidth(int windowWidth, int maximum);
-
 }  // namespace velmora

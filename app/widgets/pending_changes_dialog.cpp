@@ -18,6 +18,7 @@
 #include "app/widgets/dialog_await.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
+#include "app/widgets/view_helpers.h"
 
 namespace velmora {
 
@@ -164,8 +165,7 @@ PendingChangesDialog::PendingChangesDialog(Gtk::Window* parent, std::vector<Conf
   set_resizable(false);
   get_style_context()->add_class("review-dialog");
 
-  const int windowWidth = parent != nullptr ? parent->get_width() : kContentWidth + 32;
-  const int width = std::min(kContentWidth, dialogWidth(windowWidth, kContentWidth));
+  const int width = parent != nullptr ? dialogWidthFor(*parent, kContentWidth) : kContentWidth;
 
   Gtk::Box* area = get_content_area();
   area->set_spacing(14);

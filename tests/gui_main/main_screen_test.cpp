@@ -14,7 +14,9 @@
 
 #include "app/config_diff.h"
 #include "app/localization.h"
+#include "app/screens/dashboard_screen.h"
 #include "app/screens/destination_views.h"
+#include "app/screens/routes_screen.h"
 #include "app/theme.h"
 #include "app/widgets/change_bar.h"
 #include "app/widgets/icons.h"
@@ -387,7 +389,7 @@ TEST_F(MainScreenTest, LogoButtonShowsTheDeviceDashboardWithA450MillisecondPulse
   EXPECT_TRUE(screen->rail().logo().active());
 }
 
-TEST_F(MainScreenTest, DestinationsNotBuiltYetSayTheirViewIsNotAvailable) {
+TEST_F(MainScreenTest, EachDestinationShowsItsViewOrSaysItIsNotAvailableYet) {
   open();
   ASSERT_TRUE(click(*button("Policies")));
   auto* page = dynamic_cast<UnavailableView*>(screen->view());
@@ -399,6 +401,11 @@ TEST_F(MainScreenTest, DestinationsNotBuiltYetSayTheirViewIsNotAvailable) {
   ASSERT_TRUE(click(*button("Objects")));
   EXPECT_NE(screen->view(), nullptr);
   EXPECT_EQ(screen->viewKind(), DestinationView::objects);
+  // The views that are built show themselves.
+  ASSERT_TRUE(click(*button("Dashboard")));
+  EXPECT_NE(dynamic_cast<DashboardScreen*>(screen->view()), nullptr);
+  ASSERT_TRUE(click(*button("Routing")));
+  EXPECT_NE(dynamic_cast<RoutesScreen*>(screen->view()), nullptr);
 }
 
 TEST_F(MainScreenTest, ThemeMenuSwitchesTheThemeAndMarksTheCurrentOne) {
