@@ -79,6 +79,12 @@ void Router::add(const std::string& method, const std::string& path, Access acce
            [handler = std::move(handler)](const Request& r, Reply reply) { reply(handler(r)); });
 }
 
+void Router::replace(const std::string& method, const std::string& path, Access access,
+                     Handler handler) {
+  routes_.erase(std::pair(path, method));
+  add(method, path, access, std::move(handler));
+}
+
 void Router::addAsync(const std::string& method, const std::string& path, Access access,
                       AsyncHandler handler) {
   if (!routes_.emplace(std::pair(path, method), Route{access, std::move(handler)}).second) {

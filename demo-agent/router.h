@@ -36,6 +36,9 @@ class Router {
   void add(const std::string& method, const std::string& path, Access access, Handler handler);
   void addAsync(const std::string& method, const std::string& path, Access access,
                 AsyncHandler handler);
+  // Serves a route with another handler from now on (tests stand in for an area).
+  void replace(const std::string& method, const std::string& path, Access access,
+               Handler handler);
 
   // Answers the request through `reply`, exactly once.
   void dispatch(Request request, Reply reply) const;

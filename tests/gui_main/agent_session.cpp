@@ -21,8 +21,10 @@ struct AgentSession::ServiceList {
 
 AgentSession::AgentSession() : services_(std::make_shared<ServiceList>()) {
   agent_.run([list = services_](agent::Agent& agent) {
-    if (agent.router().has("GET", kServicesPath)) return;
-    agent.router().add("GET", kServicesPath, agent::Access::session, [list](const agent::Request&) {
+    // The tests decide the service list and the degraded components themselves.
+    agent.system().setDegradedBackends(nlohmann::json::array());
+    agent.router().replace("GET", kServicesPath, agent::Access::session,
+                           [list](const agent::Request&) {
       if (list->status != 200) return agent::Response::text(list->status, "");
       return agent::Response::json(list->services);
     });
