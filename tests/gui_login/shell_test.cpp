@@ -154,15 +154,17 @@ TEST_F(ShellWindowTest, DarkPreferenceIsWrittenOnlyWhenItChanges) {
   open();
   // Every write of the preference makes the toolkit load its whole theme again.
   int writes = 0;
-  Gtk::Settings::get_default()
-      ->property_gtk_application_prefer_dark_theme()
-      .signal_changed()
-      .connect([&] { ++writes; });
+  // Disconnected at the end: the settings object outlives this test and its `writes`.
+  sigc::connection counting = Gtk::Settings::get_default()
+                                  ->property_gtk_application_prefer_dark_theme()
+                                  .signal_changed()
+                                  .connect([&] { ++writes; });
   EXPECT_TRUE(call("setTheme", EncodableMap{{"isDark", true}}).isSuccess());
   EXPECT_EQ(writes, 0);
   EXPECT_TRUE(call("setTheme", EncodableMap{{"isDark", false}}).isSuccess());
   EXPECT_TRUE(call("setTheme", EncodableMap{{"isDark", false}}).isSuccess());
   EXPECT_EQ(writes, 1);
+  counting.disconnect();
 }
 
 TEST_F(ShellWindowTest, OnlyColoursReachTheTitleBarStyle) {
