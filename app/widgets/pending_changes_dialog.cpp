@@ -162,6 +162,7 @@ PendingChangesDialog::PendingChangesDialog(Gtk::Window* parent, std::vector<Conf
   set_title(tr("main.changes_title").data());
   set_modal(true);
   if (parent != nullptr) set_transient_for(*parent);
+  set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   set_resizable(false);
   get_style_context()->add_class("review-dialog");
 
