@@ -34,6 +34,7 @@ int main(int argc, char* argv[]) {
       return 0;
     }
   }
+  velmora::shell::useStartupTheme();
   auto application = velmora::shell::MyApplication::create(velmora::createRootView);
   const int status = application->run(argc, argv);
   return status;

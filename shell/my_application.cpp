@@ -71,6 +71,25 @@ void setPreferDarkTheme(bool dark) {
   }
 }
 
+// The empty theme the toolkit starts on (shell/startup-theme.css, in the program's own
+// resources at the path where the toolkit looks for built-in themes).
+constexpr const char* kStartupThemeName = "VelmoraStartup";
+bool startupThemeInUse = false;
+
+// Leaves the start-up theme: the toolkit loads its own theme, once, with the dark-theme
+// preference set. The preference is written twice under one notification, so the load
+// happens whatever its value was.
+void leaveStartupTheme() {
+  g_unsetenv("GTK_THEME");
+  startupThemeInUse = false;
+  auto settings = Gtk::Settings::get_default();
+  if (!settings) return;
+  settings->freeze_notify();
+  settings->property_gtk_application_prefer_dark_theme() = false;
+  settings->property_gtk_application_prefer_dark_theme() = true;
+  settings->thaw_notify();
+}
+
 std::string colourOr(const EncodableMap& arguments, const char* key, const std::string& fallback) {
   auto it = arguments.find(key);
   if (it == arguments.end()) return fallback;
@@ -131,7 +150,11 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
                        BinaryMessenger& messenger)
     : messenger_(messenger), channelName_(kWindowThemeChannel) {
   // The toolkit's own widgets start dark, with the standard icons.
-  setPreferDarkTheme(true);
+  if (startupThemeInUse) {
+    leaveStartupTheme();
+  } else {
+    setPreferDarkTheme(true);
+  }
   if (auto settings = Gtk::Settings::get_default()) {
     settings->property_gtk_icon_theme_name() = "Adwaita";
   }
@@ -244,6 +267,12 @@ void MainWindow::handleMethodCall(const MethodCall& call, const MethodResult& re
     setX11WindowTheme(*this, colors.isDark);
   }
   result.success();
+}
+
+void useStartupTheme() {
+  if (g_getenv("GTK_THEME") != nullptr) return;
+  g_setenv("GTK_THEME", kStartupThemeName, TRUE);
+  startupThemeInUse = true;
 }
 
 // --- The application ----------------------------------------------------------------------

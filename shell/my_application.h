@@ -47,6 +47,13 @@ TitleBarColors titleBarColorsFrom(const EncodableMap& arguments);
 // nothing while the window has no native window or under another display server.
 void setX11WindowTheme(Gtk::Window& window, bool dark);
 
+// Starts the toolkit on the shell's empty start-up theme, unless the user chose a theme
+// with GTK_THEME. The toolkit parses its whole theme when it starts and again when the
+// window sets the dark-theme preference; on the empty theme the first parse costs nothing.
+// The window (MainWindow) then loads the real theme once, with the preference set. Call
+// before the application registers.
+void useStartupTheme();
+
 // Makes the library's root view from the program's arguments.
 using RootViewFactory = std::function<Gtk::Widget*(const std::vector<std::string>&)>;
 

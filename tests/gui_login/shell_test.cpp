@@ -167,6 +167,49 @@ TEST_F(ShellWindowTest, DarkPreferenceIsWrittenOnlyWhenItChanges) {
   counting.disconnect();
 }
 
+// The program starts the toolkit on an empty theme; the window leaves it for the toolkit's
+// own theme with one write of the dark preference, whatever the preference was. A theme
+// the user chose with GTK_THEME is left alone.
+TEST_F(ShellWindowTest, StartupThemeIsLeftWithOneLoadOfTheDarkTheme) {
+  const char* chosen = g_getenv("GTK_THEME");
+  const std::optional<std::string> saved =
+      chosen ? std::optional<std::string>(chosen) : std::nullopt;
+  for (bool userTheme : {false, true}) {
+    SCOPED_TRACE(userTheme ? "GTK_THEME set by the user" : "GTK_THEME not set");
+    if (userTheme) {
+      g_setenv("GTK_THEME", "Adwaita:dark", TRUE);
+    } else {
+      g_unsetenv("GTK_THEME");
+    }
+    for (bool before : {false, true}) {
+      Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = before;
+      shell::useStartupTheme();
+      EXPECT_STREQ(g_getenv("GTK_THEME"), userTheme ? "Adwaita:dark" : "VelmoraStartup");
+      int loads = 0;
+      sigc::connection counting = Gtk::Settings::get_default()
+                                      ->property_gtk_application_prefer_dark_theme()
+                                      .signal_changed()
+                                      .connect([&] { ++loads; });
+      open();
+      counting.disconnect();
+      EXPECT_TRUE(Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme());
+      EXPECT_EQ(loads, userTheme && before ? 0 : 1) << "preference before: " << before;
+      if (userTheme) {
+        EXPECT_STREQ(g_getenv("GTK_THEME"), "Adwaita:dark");
+      } else {
+        EXPECT_EQ(g_getenv("GTK_THEME"), nullptr);
+      }
+      window.reset();
+      drainMainContext();
+    }
+  }
+  if (saved) {
+    g_setenv("GTK_THEME", saved->c_str(), TRUE);
+  } else {
+    g_unsetenv("GTK_THEME");
+  }
+}
+
 TEST_F(ShellWindowTest, OnlyColoursReachTheTitleBarStyle) {
   open();
   const EncodableMap odd{{"bg", "#123456; } window { opacity: 0"},
