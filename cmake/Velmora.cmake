@@ -2,7 +2,8 @@
 
 # velmora_test_suite(NAME SOURCES... [LIBS ...] [GUI])
 # One GoogleTest executable; its cases are registered with ctest one by one.
-# GUI suites link the application library and are skipped when GTK is off.
+# GUI suites link the application library and the GUI test helpers, whose entry initialises
+# the toolkit; they are skipped when GTK is off.
 function(velmora_test_suite name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   if(ARG_GUI AND NOT VELMORA_GTK)
@@ -12,7 +13,10 @@ function(velmora_test_suite name)
   add_executable(${name} ${ARG_SOURCES})
   # The helpers first: the core (static, or inside the application library) comes after
   # everything that uses it.
-  if(TARGET velmora_test_support)
+  if(ARG_GUI)
+    # Also the suites' common entry (support/gui_main.cpp).
+    target_link_libraries(${name} PRIVATE velmora_gui_test_support)
+  elseif(TARGET velmora_test_support)
     target_link_libraries(${name} PRIVATE velmora_test_support)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest)
