@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/models/json_read.h"
 #include "app/models/json_text.h"
 
 // Every model's reader, writers and copy are made from its field list (config_model.h).
@@ -25,89 +26,12 @@ enum class Rule { Always, WhenSet, Kept, ReadOnly, Lenient };
 
 // ---- Reading ------------------------------------------------------------------------------
 
-const char* describe(const Json& v) {
-  switch (v.type()) {
-    case Json::value_t::null:
-      return "null";
-    case Json::value_t::boolean:
-      return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned:
-      return "an integer";
-    case Json::value_t::number_float:
-      return "a floating-point number";
-    case Json::value_t::string:
-      return "a string";
-    case Json::value_t::array:
-      return "an array";
-    case Json::value_t::object:
-      return "an object";
-    default:
-      return "an unsupported value";
-  }
-}
-
-// Why a read failed. The path to the offending value is collected from the inside out
-// while the failure travels up, so a successful read pays nothing for it.
-struct ReadError {
-  std::string reason;
-  std::vector<std::string> path;  // innermost first; list positions as "[3]"
-
-  bool expected(const char* what, const Json& got) {
-    reason = std::string("expected ") + what + ", got " + describe(got);
-    return false;
-  }
-  bool inKey(const char* key) {
-    path.emplace_back(key);
-    return false;
-  }
-  bool atIndex(std::size_t i) {
-    path.push_back("[" + std::to_string(i) + "]");
-    return false;
-  }
-  std::string text() const {
-    std::string where;
-    for (auto it = path.rbegin(); it != path.rend(); ++it) {
-      if (!where.empty() && (*it)[0] != '[') where += '.';
-      where += *it;
-    }
-    return where.empty() ? reason : where + ": " + reason;
-  }
-};
+using json_read::ReadError;
+using json_read::readValue;
 
 // The reader and writers of one model; specialised for every model below.
 template <class M>
 struct Codec;
-
-bool readValue(std::string& out, const Json& v, ReadError& e) {
-  if (!v.is_string()) return e.expected("a text", v);
-  out = v.get_ref<const std::string&>();
-  return true;
-}
-
-// An integer is a JSON number written without a fraction part or exponent that fits in
-// 64 signed bits. A number written as 3.0 or 3e0 is rejected like 3.5, and so is one
-// beyond 64 bits (which the JSON reader can only hold as a floating-point number).
-bool readValue(std::int64_t& out, const Json& v, ReadError& e) {
-  if (v.is_number_unsigned()) {
-    const auto u = v.get_ref<const Json::number_unsigned_t&>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-      e.reason = "expected an integer, got an integer beyond 64 bits";
-      return false;
-    }
-    out = static_cast<std::int64_t>(u);
-    return true;
-  }
-  if (!v.is_number_integer()) return e.expected("an integer", v);
-  out = v.get_ref<const Json::number_integer_t&>();
-  return true;
-}
-
-bool readValue(bool& out, const Json& v, ReadError& e) {
-  if (!v.is_boolean()) return e.expected("a flag", v);
-  out = v.get_ref<const Json::boolean_t&>();
-  return true;
-}
 
 bool readValue(ImmutableList<std::string>& out, const Json& v, ReadError& e) {
   if (!v.is_array()) return e.expected("a list", v);

@@ -17,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/models/json_read.h"
 #include "app/models/record_fields.h"
 
 namespace velmora::records {
@@ -24,17 +25,8 @@ namespace velmora::records {
 using Json = nlohmann::json;
 using OJson = nlohmann::ordered_json;
 
-// Why a read failed, with the JSON path of the offending value, collected from the inside
-// out while the failure travels up ("devices[2].rx_bps: expected an integer, got a string").
-struct ReadError {
-  std::string reason;
-  std::vector<std::string> path;  // innermost first; list positions as "[3]"
-
-  bool expected(const char* what, const Json& got);
-  bool inKey(const std::string& key);
-  bool atIndex(std::size_t i);
-  std::string text() const;
-};
+using json_read::ReadError;
+using json_read::readValue;
 
 // The plain text of a JSON value: a text as it is, a number as its digits, a flag as
 // "true" or "false", null as `nullText`, an array or object as its JSON text.
@@ -46,9 +38,6 @@ struct Codec;
 
 // --- Strict reading: the JSON type must match ------------------------------------------
 
-bool readValue(std::string& out, const Json& v, ReadError& e);
-bool readValue(std::int64_t& out, const Json& v, ReadError& e);
-bool readValue(bool& out, const Json& v, ReadError& e);
 template <class T>
 bool readValue(std::vector<T>& out, const Json& v, ReadError& e);
 template <class T>
