@@ -21,6 +21,10 @@ Gtk::Label* iconLabel(Icon icon, int sizePx) {
   label->set_attributes(attributes);
   label->get_style_context()->add_class("icon");
   label->set_size_request(sizePx, sizePx);
+  // The glyph is a private-use character that means nothing read aloud: a lone icon is
+  // decoration and has no name; a control that shows one names itself (iconButton).
+  label->get_accessible()->set_name("");
+  label->get_accessible()->set_role(Atk::ROLE_ICON);
   return label;
 }
 

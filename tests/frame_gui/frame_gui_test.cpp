@@ -93,6 +93,15 @@ TEST(Icons, IconButtonsAlwaysCarryANameAndTooltip) {
   EXPECT_THROW(iconButton(Icon::close, ""), std::invalid_argument);
 }
 
+// A lone icon is decoration: a screen reader does not read its private-use glyph.
+TEST(Icons, LoneIconHasNoAccessibleName) {
+  Gtk::Label* icon = iconLabel(Icon::refresh);
+  Gtk::Window holder;
+  holder.add(*icon);
+  EXPECT_EQ(icon->get_accessible()->get_name(), "");
+  EXPECT_EQ(icon->get_accessible()->get_role(), Atk::ROLE_ICON);
+}
+
 TEST_F(DialogBlocks, SectionHoldsTitleAndChildrenInOrder) {
   auto* first = Gtk::make_managed<Gtk::Label>("first");
   auto* second = Gtk::make_managed<Gtk::Entry>();
