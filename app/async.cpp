@@ -104,10 +104,13 @@ CallbackAwaiter<bool> sleepFor(TimerSource& timers, Millis delay) {
 }
 
 Task<void> runIn(Scope& owner, Task<void> work) {
-  co_await runIn<bool>(owner, [](Task<void> work) -> Task<bool> {
-    co_await std::move(work);
+  // Named tasks: GCC 12 mishandles temporaries inside a co_await expression.
+  Task<bool> flagged = [](Task<void> inner) -> Task<bool> {
+    co_await std::move(inner);
     co_return true;
-  }(std::move(work)));
+  }(std::move(work));
+  Task<bool> owned = runIn<bool>(owner, std::move(flagged));
+  co_await std::move(owned);
 }
 
 void Poller::start(Millis period, std::function<Task<void>()> job, bool runNow) {

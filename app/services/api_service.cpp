@@ -321,12 +321,14 @@ Task<bool> ApiService::login(std::string username, std::string password, bool re
                     nlohmann::ordered_json{
                         {"username", username}, {"password", password}, {"remember", remember}});
   request.headers = Headers::contentTypeOnly;
-  std::optional<Session> session = co_await fetchRecord<Session>(
+  // Awaited as a named task: GCC 12 mishandles temporaries inside a co_await expression.
+  Task<std::optional<Session>> reading = fetchRecord<Session>(
       std::move(request), [](const nlohmann::json& reply) -> std::optional<Session> {
         if (!reply.is_object()) return std::nullopt;
         return Session{optionalText(reply, "token"), optionalText(reply, "role"),
                        optionalText(reply, "user")};
       });
+  std::optional<Session> session = co_await std::move(reading);
   if (!session) co_return false;
   token = std::move(session->token);
   role = std::move(session->role);
@@ -346,7 +348,7 @@ Task<void> ApiService::logout() {
 Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Millis> timeLimit) {
   Request request = Request::get("/api/v1/system");
   request.timeLimit = timeLimit;
-  co_return co_await fetchRecord<nlohmann::json>(
+  return fetchRecord<nlohmann::json>(
       std::move(request), [](const nlohmann::json& reply) -> std::optional<nlohmann::json> {
         if (!reply.is_object()) return std::nullopt;
         return reply;
@@ -354,7 +356,7 @@ Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Mi
 }
 
 Task<std::optional<ConfigModel>> ApiService::fetchConfig(std::string path) {
-  co_return co_await fetchRecord<ConfigModel>(
+  return fetchRecord<ConfigModel>(
       Request::get(std::move(path)),
       [](const nlohmann::json& reply) { return ConfigModel::fromJson(reply); });
 }
@@ -374,7 +376,10 @@ Task<bool> ApiService::setCandidateConfig(ConfigModel document) {
   } catch (const std::exception&) {
     co_return false;
   }
-  co_return co_await postFlag(Request::postText("/api/v1/config/candidate", std::move(text)));
+  // Awaited as a named task: GCC 12 mishandles temporaries inside `co_return co_await`.
+  Task<bool> posting = postFlag(Request::postText("/api/v1/config/candidate", std::move(text)));
+  const bool stored = co_await std::move(posting);
+  co_return stored;
 }
 
 Task<std::optional<std::string>> ApiService::applyConfig() {
