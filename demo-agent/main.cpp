@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -33,7 +34,10 @@ Options:
                            ~/.local/state/velmora-demo-agent)
   --admin-password PW      password of the factory administrator "master", used at first
                            start and after a factory reset (default: the appliance's
-                           factory default, Copperlanterns5813#)
+                           factory default, Copperlanterns5813#); other users of this
+                           machine can read it in the process list
+  --admin-password-file F  the same password, read from the first line of file F, so it
+                           does not show in the process list
   --rotate-certificate     make a new HTTPS certificate before starting (clients that
                            pinned the old one will see a changed certificate)
   --seed N                 make the simulated network and its traffic reproducible
@@ -115,6 +119,14 @@ Options parseArguments(int argc, char** argv) {
     } else if (arg == "--admin-password") {
       options.adminPassword = takeValue();
       if (options.adminPassword.empty()) fail("--admin-password must not be empty");
+    } else if (arg == "--admin-password-file") {
+      const std::string path = takeValue();
+      std::ifstream file(path);
+      std::string line;
+      if (!file || !std::getline(file, line)) fail("--admin-password-file: cannot read " + path);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.empty()) fail("--admin-password-file: the first line is empty");
+      options.adminPassword = line;
     } else if (arg == "--rotate-certificate") {
       options.rotate = true;
     } else if (arg == "--seed") {
