@@ -45,6 +45,8 @@ Gtk::Label* textLabel(const Glib::ustring& text, int points, const char* styleCl
   if (font == Font::mono) {
     auto family = Pango::Attribute::create_attr_family("monospace");
     attributes.insert(family);
+    // A fingerprint broken over two lines must not gain a hyphen that is not in it.
+    pango_attr_list_insert(attributes.gobj(), pango_attr_insert_hyphens_new(FALSE));
     label->set_selectable(true);
   }
   label->set_attributes(attributes);

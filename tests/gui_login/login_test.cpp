@@ -136,6 +136,22 @@ TEST_F(LoginTest, FirstLoginAsksToTrustTheCertificateThenLogsInAndStoresThePin) 
   ASSERT_GE(texts.size(), expected.size());
   EXPECT_EQ(std::vector<Glib::ustring>(texts.begin(), texts.begin() + 4), expected);
   EXPECT_TRUE(std::regex_match(std::string(texts[2]), std::regex("[0-9a-f]{64}")));
+  // Wrapped over two lines, the fingerprint gains no hyphen that is not in it.
+  for (Gtk::Widget* widget : widgetsBelow(*dialog)) {
+    auto* label = dynamic_cast<Gtk::Label*>(widget);
+    if (label == nullptr || label->get_text() != agent.fingerprint()) continue;
+    bool hyphensOff = false;
+    GSList* attributes = pango_attr_list_get_attributes(label->get_attributes().gobj());
+    for (GSList* item = attributes; item != nullptr; item = item->next) {
+      auto* attribute = static_cast<PangoAttribute*>(item->data);
+      if (attribute->klass->type == PANGO_ATTR_INSERT_HYPHENS) {
+        hyphensOff = reinterpret_cast<PangoAttrInt*>(attribute)->value == 0;
+      }
+      pango_attribute_destroy(attribute);
+    }
+    g_slist_free(attributes);
+    EXPECT_TRUE(hyphensOff);
+  }
   EXPECT_FALSE(storedPin());
   EXPECT_EQ(agent.requestsTo("POST", "/api/v1/auth/login"), 0);
 
