@@ -35,9 +35,19 @@ struct InstalledStyle {
 
 }  // namespace
 
+void useFontHinting() {
+  auto settings = Gtk::Settings::get_default();
+  if (!settings) return;
+  const Glib::ustring style = settings->property_gtk_xft_hintstyle();
+  if (style == "hintmedium" || style == "hintfull") {
+    settings->property_gtk_xft_hintstyle() = "hintslight";
+  }
+}
+
 void installApplicationStyle() {
   static InstalledStyle* style = nullptr;  // lives as long as the process
   if (style != nullptr) return;
+  useFontHinting();
   style = new InstalledStyle{Gtk::CssProvider::create(), {}};
   Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), style->provider,
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -9,9 +9,15 @@
 
 namespace velmora {
 
-// Installs the style for the default screen (once; later calls do nothing). Needs an
-// initialised toolkit.
+// Installs the style for the default screen (once; later calls do nothing), after
+// useFontHinting. Needs an initialised toolkit.
 void installApplicationStyle();
+
+// The application's font (Roboto, as Debian ships it) carries no hinting of its own: at
+// medium or full hinting the toolkit's auto-hinter drops narrow glyphs at some sizes (the
+// colon of "localhost:8443" vanished from the address field). Where the desktop asks for
+// medium or full hinting, slight hinting is used instead; other choices are kept.
+void useFontHinting();
 
 // For custom drawing: use `color` (with its alpha) as the source colour. Read the
 // colour from AppColors while drawing, so the drawing follows the theme.

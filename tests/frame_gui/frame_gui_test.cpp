@@ -93,6 +93,21 @@ TEST(Icons, IconButtonsAlwaysCarryANameAndTooltip) {
   EXPECT_THROW(iconButton(Icon::close, ""), std::invalid_argument);
 }
 
+TEST(FontHinting, MediumOrFullBecomeSlightOtherChoicesAreKept) {
+  auto settings = Gtk::Settings::get_default();
+  const Glib::ustring before = settings->property_gtk_xft_hintstyle();
+  const std::pair<const char*, const char*> cases[] = {{"hintmedium", "hintslight"},
+                                                       {"hintfull", "hintslight"},
+                                                       {"hintslight", "hintslight"},
+                                                       {"hintnone", "hintnone"}};
+  for (const auto& [desktop, used] : cases) {
+    settings->property_gtk_xft_hintstyle() = desktop;
+    useFontHinting();
+    EXPECT_EQ(settings->property_gtk_xft_hintstyle().get_value(), used) << desktop;
+  }
+  settings->property_gtk_xft_hintstyle() = before;
+}
+
 // A lone icon is decoration: a screen reader does not read its private-use glyph.
 TEST(Icons, LoneIconHasNoAccessibleName) {
   Gtk::Label* icon = iconLabel(Icon::refresh);
