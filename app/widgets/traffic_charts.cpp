@@ -5,9 +5,10 @@
 #include <numbers>
 #include <utility>
 
-#include <pangomm/layout.h>
+#include <pango/pangocairo.h>
 
 #include "app/theme_ui.h"
+#include "app/widgets/chart_text.h"
 
 namespace velmora {
 
@@ -15,37 +16,29 @@ namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-Glib::RefPtr<Pango::Layout> textLayout(const Cairo::RefPtr<Cairo::Context>& cr,
-                                       const std::string& text, double sizePx, bool bold) {
-  auto layout = Pango::Layout::create(cr);
-  Pango::FontDescription font("Sans");
-  font.set_absolute_size(sizePx * PANGO_SCALE);
-  if (bold) font.set_weight(Pango::WEIGHT_BOLD);
-  layout->set_font_description(font);
-  layout->set_text(text);
-  return layout;
+// Draws a laid-out text with its top-left corner at (x, y).
+void showLayout(const Cairo::RefPtr<Cairo::Context>& cr, PangoLayout* layout, double x, double y,
+                Color color) {
+  setSourceColor(cr, color);
+  cr->move_to(x, y);
+  pango_cairo_show_layout(cr->cobj(), layout);
 }
 
 // Draws `text` vertically centred on `y`.
 void drawTextCentredOn(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& text, double x,
                        double y, double sizePx, bool bold, Color color) {
-  auto layout = textLayout(cr, text, sizePx, bold);
+  PangoLayout* layout = TextLayoutCache::forUiThread().layout(cr, text, {sizePx, bold});
   int w = 0;
   int h = 0;
-  layout->get_pixel_size(w, h);
-  setSourceColor(cr, color);
-  cr->move_to(x, y - h / 2.0);
-  layout->show_in_cairo_context(cr);
+  pango_layout_get_pixel_size(layout, &w, &h);
+  showLayout(cr, layout, x, y - h / 2.0, color);
 }
 
 }  // namespace
 
 void drawText(const Cairo::RefPtr<Cairo::Context>& cr, const std::string& text, double x, double y,
               double sizePx, bool bold, Color color) {
-  auto layout = textLayout(cr, text, sizePx, bold);
-  setSourceColor(cr, color);
-  cr->move_to(x, y);
-  layout->show_in_cairo_context(cr);
+  showLayout(cr, TextLayoutCache::forUiThread().layout(cr, text, {sizePx, bold}), x, y, color);
 }
 
 // --- Bandwidth graph --------------------------------------------------------------------
@@ -278,21 +271,12 @@ bool InteractivePieChart::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
       hovered ? formatShare(slices_[highlighted_].value, sliceTotal(slices_)) : centerLabel_;
   const Color color = hovered ? slices_[highlighted_].color : AppColors::text();
   // Centred in the hole, inset 0.18 × size on both sides.
-  auto layout = Pango::Layout::create(cr);
-  Pango::FontDescription font("Sans");
-  font.set_absolute_size(13 * PANGO_SCALE);
-  if (hovered) font.set_weight(Pango::WEIGHT_BOLD);
-  layout->set_font_description(font);
-  layout->set_width(static_cast<int>((s - 2 * 0.18 * s) * PANGO_SCALE));
-  layout->set_alignment(Pango::ALIGN_CENTER);
-  layout->set_wrap(Pango::WRAP_WORD_CHAR);
-  layout->set_text(text);
+  PangoLayout* layout =
+      TextLayoutCache::forUiThread().layout(cr, text, {13, hovered, s - 2 * 0.18 * s});
   int w = 0;
   int h = 0;
-  layout->get_pixel_size(w, h);
-  setSourceColor(cr, color);
-  cr->move_to(0.18 * s, (s - h) / 2);
-  layout->show_in_cairo_context(cr);
+  pango_layout_get_pixel_size(layout, &w, &h);
+  showLayout(cr, layout, 0.18 * s, (s - h) / 2, color);
   return true;
 }
 
@@ -332,11 +316,13 @@ bool InteractivePieChart::on_leave_notify_event(GdkEventCrossing*) {
 void InteractivePieChart::showReadOut(double rootX, double rootY) {
   if (!get_realized()) return;
   // Size the box to its text, then place it 12 pixels right of and below the pointer.
-  auto surface = Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 1, 1);
-  auto layout = textLayout(Cairo::Context::create(surface), readOutText(highlighted_), 12, false);
+  static const auto measuring =
+      Cairo::Context::create(Cairo::ImageSurface::create(Cairo::FORMAT_ARGB32, 1, 1));
   int w = 0;
   int h = 0;
-  layout->get_pixel_size(w, h);
+  pango_layout_get_pixel_size(
+      TextLayoutCache::forUiThread().layout(measuring, readOutText(highlighted_), {12, false}), &w,
+      &h);
   readOutArea_.set_size_request(w + 16, h + 10);
   readOut_.resize(w + 16, h + 10);
   readOut_.move(static_cast<int>(rootX) + 12, static_cast<int>(rootY) + 12);
