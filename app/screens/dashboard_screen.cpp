@@ -36,6 +36,28 @@ constexpr const char* kNoData = "—";
 
 }  // namespace
 
+void SystemCardFlow::on_size_allocate(Gtk::Allocation& allocation) {
+  // Decided before the cards are placed, so this allocation already uses it.
+  const guint perLine = allocation.get_width() >= kOneRowWidth ? 5 : 2;
+  if (get_max_children_per_line() != perLine || get_min_children_per_line() != perLine) {
+    set_min_children_per_line(perLine);
+    set_max_children_per_line(perLine);
+  }
+  Gtk::FlowBox::on_size_allocate(allocation);
+}
+
+Gtk::SizeRequestMode InterfaceCardBox::get_request_mode_vfunc() const {
+  return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
+}
+
+void InterfaceCardBox::get_preferred_height_for_width_vfunc(int width, int& minimum,
+                                                            int& natural) const {
+  Gtk::Box::get_preferred_height_for_width_vfunc(width, minimum, natural);
+  const int wanted = static_cast<int>(width / kAspect);
+  minimum = std::max(minimum, wanted);
+  natural = std::max(natural, wanted);
+}
+
 DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
                                  BandwidthSource source)
     : provider_(provider),
@@ -67,11 +89,11 @@ DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
   rebootBanner_.set_no_show_all(true);
   content_.pack_start(rebootBanner_, Gtk::PACK_SHRINK);
 
-  // System cards: one row from 500 pixels, else two per line.
+  // System cards: one row from 500 pixels, else two per line (SystemCardFlow decides).
   systemCards_.set_selection_mode(Gtk::SELECTION_NONE);
   systemCards_.set_homogeneous(true);
   systemCards_.set_min_children_per_line(2);
-  systemCards_.set_max_children_per_line(5);
+  systemCards_.set_max_children_per_line(2);
   systemCards_.set_column_spacing(10);
   systemCards_.set_row_spacing(10);
   const Icon icons[5] = {Icon::dns, Icon::schedule, Icon::tune, Icon::monitorHeart,
@@ -86,6 +108,12 @@ DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
     card.title = makeLabel("muted");
     card.value = makeLabel("heading");
     card.sub = makeLabel();
+    // A long value or sub-line (an uptime, a RAM line) wraps rather than being cut.
+    for (Gtk::Label* label : {card.value, card.sub}) {
+      label->set_ellipsize(Pango::ELLIPSIZE_NONE);
+      label->set_line_wrap(true);
+      label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+    }
     for (Gtk::Widget* w :
          {static_cast<Gtk::Widget*>(card.icon), static_cast<Gtk::Widget*>(card.title),
           static_cast<Gtk::Widget*>(card.value), static_cast<Gtk::Widget*>(card.sub)}) {
@@ -194,7 +222,7 @@ DashboardScreen::InterfaceCard& DashboardScreen::cardFor(const std::string& key)
   auto it = interfaceCards_.find(key);
   if (it != interfaceCards_.end()) return it->second;
   InterfaceCard card;
-  card.box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
+  card.box = Gtk::make_managed<InterfaceCardBox>();
   card.box->get_style_context()->add_class("card");
   auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   const InterfaceMetricHistory& history = histories_.at(key);

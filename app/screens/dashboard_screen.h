@@ -32,6 +32,27 @@ class ConfigProvider;
 // failure (the agent client's bandwidth operation).
 using BandwidthSource = std::function<Task<std::vector<nlohmann::json>>()>;
 
+// The five system cards in equal widths: one row when at least kOneRowWidth pixels are
+// available, else two per line.
+class SystemCardFlow : public Gtk::FlowBox {
+ public:
+  static constexpr int kOneRowWidth = 500;
+
+ protected:
+  void on_size_allocate(Gtk::Allocation& allocation) override;
+};
+
+// An interface card: kAspect times as wide as high, or higher when its content needs it.
+class InterfaceCardBox : public Gtk::Box {
+ public:
+  static constexpr double kAspect = 2.2;
+  InterfaceCardBox() : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 6) {}
+
+ protected:
+  Gtk::SizeRequestMode get_request_mode_vfunc() const override;
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
+};
+
 class DashboardScreen : public Gtk::ScrolledWindow {
  public:
   static constexpr Millis kBandwidthPeriod{1000};
@@ -47,6 +68,9 @@ class DashboardScreen : public Gtk::ScrolledWindow {
   // The value and sub-line of a system card (0 System ... 4 Disk).
   std::pair<Glib::ustring, Glib::ustring> systemCardTexts(int card) const;
   bool rebootBannerShown() const { return rebootBanner_.get_visible(); }
+  // The cards, for looking at their layout.
+  Gtk::Widget& systemCard(int card) { return *cards_[card].box; }
+  Gtk::Widget& interfaceCard(const std::string& key) { return *interfaceCards_.at(key).box; }
 
  private:
   struct SystemCard {
@@ -77,7 +101,7 @@ class DashboardScreen : public Gtk::ScrolledWindow {
   Gtk::Box rebootBanner_;
   Gtk::Label rebootTitle_;
   Gtk::Label rebootText_;
-  Gtk::FlowBox systemCards_;
+  SystemCardFlow systemCards_;
   SystemCard cards_[5];
   Gtk::Box heading_;
   Gtk::Label headingText_;

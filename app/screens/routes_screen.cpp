@@ -11,6 +11,7 @@
 #include "app/timer_source.h"
 #include "app/widgets/dialog_helpers.h"
 #include "app/widgets/icons.h"
+#include "app/widgets/view_style.h"
 
 namespace velmora {
 
@@ -18,6 +19,12 @@ namespace {
 
 Glib::ustring text(std::string_view key) {
   return Glib::ustring(std::string(tr(key)));
+}
+
+std::string routesStyle(const Palette& p) {
+  return "button.route-new { border-color: " + p.accent.css() + "; color: " + p.accent.css() +
+         "; }\n"
+         ".route-name { font-size: 12pt; font-weight: bold; }\n";
 }
 
 }  // namespace
@@ -115,11 +122,13 @@ RoutesScreen::RoutesScreen(ConfigProvider& provider, TimerSource& timers)
       timers_(timers),
       header_(Gtk::ORIENTATION_HORIZONTAL, 10),
       binding_(provider, [this] { rebuild(); }) {
+  installViewStyle(routesStyle);
   property_margin() = 16;
   header_.pack_start(*iconLabel(Icon::altRoute, 24), Gtk::PACK_SHRINK);
   title_.get_style_context()->add_class("heading");
   title_.set_xalign(0);
   header_.pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
+  newRoute_.get_style_context()->add_class("route-new");
   newRoute_.signal_clicked().connect([this] { _showEditRouteDialog(std::nullopt); });
   header_.pack_end(newRoute_, Gtk::PACK_SHRINK);
   pack_start(header_, Gtk::PACK_SHRINK);
@@ -174,7 +183,8 @@ Gtk::Widget* RoutesScreen::_buildRouteRow(const StaticRouteModel& route, std::si
   auto* name = Gtk::make_managed<Gtk::Label>(route.name.empty() ? "(namnlös rutt)" : route.name);
   name->set_xalign(0);
   name->set_ellipsize(Pango::ELLIPSIZE_END);
-  name->get_style_context()->add_class(route.enabled ? "heading" : "muted");
+  name->get_style_context()->add_class("route-name");
+  if (!route.enabled) name->get_style_context()->add_class("muted");
   texts->pack_start(*name, Gtk::PACK_SHRINK);
   std::string detail = coloredMarkup(route.network, colors.accent) + "  via  " +
                        coloredMarkup(route.gateway, colors.caution);

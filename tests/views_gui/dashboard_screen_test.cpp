@@ -2,6 +2,8 @@
 // rates on the cards from the second poll, and nothing after the view is closed.
 #include "app/screens/dashboard_screen.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "tests/views_gui/view_fixture.h"
@@ -11,6 +13,14 @@ namespace {
 
 Task<std::vector<nlohmann::json>> answerWith(std::vector<nlohmann::json> answer) {
   co_return answer;
+}
+
+// Where `widget` lies within `view`: x, y and width.
+std::array<int, 3> placeIn(Gtk::Widget& view, Gtk::Widget& widget) {
+  int x = 0;
+  int y = 0;
+  widget.translate_coordinates(view, 0, 0, x, y);
+  return {x, y, widget.get_allocated_width()};
 }
 
 nlohmann::json sample(const char* device, std::int64_t rx, std::int64_t tx) {
@@ -66,6 +76,48 @@ TEST_F(DashboardScreenTest, StatusCardsFollowTheProviderAndPollsStopWithTheView)
   const int before = polls;
   timers.advance(Millis(10000));
   EXPECT_EQ(polls, before);
+}
+
+TEST_F(DashboardScreenTest, SystemCardsShareOneRowAndInterfaceCardsAre2Point2To1) {
+  logIn();  // long texts on the cards ("up 2 days, 3 hours, ...")
+  next = {sample("eth0", 1000, 5000)};
+  auto screen = open();  // 1000 pixels wide
+  const auto first = placeIn(*screen, screen->systemCard(0));
+  for (int i = 1; i < 5; ++i) {
+    const auto card = placeIn(*screen, screen->systemCard(i));
+    EXPECT_EQ(card[1], first[1]) << i;
+    EXPECT_NEAR(card[2], first[2], 1) << i;
+    EXPECT_GT(card[0], placeIn(*screen, screen->systemCard(i - 1))[0]) << i;
+  }
+  Gtk::Widget& wan = screen->interfaceCard(screen->histories().keys().front());
+  EXPECT_NEAR(wan.get_allocated_width() / 2.2, wan.get_allocated_height(), 1.0);
+}
+
+TEST_F(DashboardScreenTest, SystemCardsGoTwoPerLineBelow500Pixels) {
+  SystemCardFlow flow;
+  flow.set_homogeneous(true);
+  flow.set_column_spacing(10);
+  flow.set_row_spacing(10);
+  Gtk::Box cards[5];
+  for (Gtk::Box& card : cards) {
+    card.set_size_request(90, 40);
+    flow.add(card);
+  }
+  Gtk::Window narrow;
+  narrow.set_default_size(420, 300);
+  narrow.add(flow);
+  narrow.show_all();
+  testing::drainMainContext();
+  ASSERT_EQ(flow.get_allocated_width(), 420);
+  std::array<std::array<int, 3>, 5> at{};
+  for (int i = 0; i < 5; ++i)
+    at[i] = placeIn(flow, *cards[i].get_parent());  // the flow's child around the card
+  EXPECT_EQ(at[0][1], at[1][1]);
+  EXPECT_EQ(at[2][1], at[3][1]);
+  EXPECT_GT(at[2][1], at[0][1]);
+  EXPECT_GT(at[4][1], at[2][1]);
+  EXPECT_EQ(at[0][2], 205);  // (420 - 10) / 2
+  EXPECT_EQ(at[1][0], 215);
 }
 
 }  // namespace
