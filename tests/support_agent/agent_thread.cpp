@@ -14,6 +14,30 @@
 #include "tls.h"
 
 namespace velmora::testing {
+namespace {
+
+// The manual clock as the agent sees it: counts every timer armed and wakes the test
+// thread's main loop, which may be waiting for the agent to hold a request.
+class CountingClock final : public agent::Clock {
+ public:
+  CountingClock(agent::ManualClock& clock, std::atomic<std::uint64_t>& armed, GMainContext* wake)
+      : clock_(clock), armed_(armed), wake_(wake) {}
+  agent::TimePoint now() const override { return clock_.now(); }
+  TimerId startOnce(agent::Millis delay, std::function<void()> fire) override {
+    TimerId id = clock_.startOnce(delay, std::move(fire));
+    ++armed_;
+    g_main_context_wakeup(wake_);
+    return id;
+  }
+  void cancel(TimerId id) override { clock_.cancel(id); }
+
+ private:
+  agent::ManualClock& clock_;
+  std::atomic<std::uint64_t>& armed_;
+  GMainContext* wake_;
+};
+
+}  // namespace
 
 AgentThread::AgentThread() {
   char pattern[] = "/tmp/velmora-agent-XXXXXX";
@@ -28,6 +52,7 @@ AgentThread::AgentThread() {
   });
   invoke([this]() {
     clock_ = std::make_unique<agent::ManualClock>();
+    agentClock_ = std::make_unique<CountingClock>(*clock_, timersArmed_, g_main_context_default());
     agent::AgentOptions options;
     options.stateDir = stateDir_;
     options.passwordIterations = 1000;
@@ -35,7 +60,7 @@ AgentThread::AgentThread() {
       std::lock_guard lock(mutex_);
       log_.push_back(line);
     };
-    agent_ = std::make_unique<agent::Agent>(options, *clock_);
+    agent_ = std::make_unique<agent::Agent>(options, *agentClock_);
     startServer();
   });
 }
@@ -44,6 +69,7 @@ AgentThread::~AgentThread() {
   invoke([this]() {
     server_.reset();
     agent_.reset();
+    agentClock_.reset();
     clock_.reset();
   });
   g_main_loop_quit(loop_);

@@ -5,8 +5,13 @@
 // and runs its own GLib main context on its own thread, so the client under test talks
 // to it as to another process. (With client and server on one main context, a large
 // request body on a reused TLS connection stalls: both ends wait on the one loop.)
-// The agent's clock is a ManualClock that only moves through advanceClock().
+// The agent's clock is a ManualClock that only moves through advanceClock(). Every timer
+// the agent arms on it (a tool's run time, a delayed answer, a rollback deadline) is
+// counted and wakes the test thread's main loop, so a test can run its loop until the
+// agent holds a request: runUntil([&] { return agent.timersArmed() > before; }).
 
+#include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,6 +25,7 @@
 namespace velmora::agent {
 class Agent;
 class Server;
+class Clock;
 class ManualClock;
 struct CertificatePem;
 }  // namespace velmora::agent
@@ -42,6 +48,8 @@ class AgentThread {
   void run(const std::function<void(agent::Agent&)>& job);
   // Moves the agent's clock forward (on its thread), firing its timers.
   void advanceClock(std::chrono::milliseconds by);
+  // Timers the agent has armed on its clock so far.
+  std::uint64_t timersArmed() const { return timersArmed_.load(); }
   // Serves from now on with a new certificate, on the same port.
   void rotateCertificate();
 
@@ -57,6 +65,8 @@ class AgentThread {
 
   std::filesystem::path stateDir_;
   std::unique_ptr<agent::ManualClock> clock_;
+  std::unique_ptr<agent::Clock> agentClock_;  // clock_ as the agent sees it: counts timers
+  std::atomic<std::uint64_t> timersArmed_{0};
   std::unique_ptr<agent::Agent> agent_;
   std::unique_ptr<agent::Server> server_;
   std::unique_ptr<agent::CertificatePem> certificate_;
