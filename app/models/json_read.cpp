@@ -38,7 +38,12 @@ bool ReadError::inKey(const std::string& key) {
 }
 
 bool ReadError::atIndex(std::size_t i) {
-  path.push_back("[" + std::to_string(i) + "]");
+  // Appended piece by piece: `"[" + std::to_string(i) + "]"` draws a false -Wrestrict
+  // warning from GCC 12 at -O2.
+  std::string index = "[";
+  index += std::to_string(i);
+  index += ']';
+  path.push_back(std::move(index));
   return false;
 }
 
