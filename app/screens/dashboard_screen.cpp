@@ -104,7 +104,13 @@ DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
     card.box->get_style_context()->add_class("card");
     card.box->set_size_request(90, -1);
     card.icon = iconLabel(icons[i], 22);
-    card.icon->set_halign(Gtk::ALIGN_START);
+    card.tile = Gtk::make_managed<Gtk::Box>();
+    card.tile->get_style_context()->add_class("icon-tile");
+    card.tileStyle = Gtk::CssProvider::create();
+    card.tile->get_style_context()->add_provider(card.tileStyle,
+                                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+    card.tile->pack_start(*card.icon, Gtk::PACK_SHRINK);
+    card.tile->set_halign(Gtk::ALIGN_START);
     card.title = makeLabel("muted");
     card.value = makeLabel("heading");
     card.sub = makeLabel();
@@ -115,7 +121,7 @@ DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
       label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
     }
     for (Gtk::Widget* w :
-         {static_cast<Gtk::Widget*>(card.icon), static_cast<Gtk::Widget*>(card.title),
+         {static_cast<Gtk::Widget*>(card.tile), static_cast<Gtk::Widget*>(card.title),
           static_cast<Gtk::Widget*>(card.value), static_cast<Gtk::Widget*>(card.sub)}) {
       card.box->pack_start(*w, Gtk::PACK_SHRINK);
     }
@@ -208,6 +214,14 @@ void DashboardScreen::rebuild() {
     cards_[i].value->set_text(content[i].value);
     cards_[i].sub->set_markup(coloredMarkup(content[i].sub, content[i].color));
     cards_[i].icon->set_markup(coloredMarkup(cards_[i].icon->get_text(), content[i].color));
+    // Loaded only when the colour changes: every load restyles the tile.
+    const std::string tileCss =
+        ".icon-tile { background-color: " + content[i].color.withAlpha(0.15).css() +
+        "; border-radius: 8px; padding: 6px; }";
+    if (tileCss != cards_[i].tileCss) {
+      cards_[i].tileCss = tileCss;
+      cards_[i].tileStyle->load_from_data(tileCss);
+    }
   }
 
   headingText_.set_text(text("dashboard.realtid_trafik_bandbredd_per_interface_vlan"));

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
@@ -70,11 +71,16 @@ class DashboardScreen : public Gtk::ScrolledWindow {
   bool rebootBannerShown() const { return rebootBanner_.get_visible(); }
   // The cards, for looking at their layout.
   Gtk::Widget& systemCard(int card) { return *cards_[card].box; }
+  // The tinted square behind a system card's icon.
+  Gtk::Widget& systemCardIconTile(int card) { return *cards_[card].tile; }
   Gtk::Widget& interfaceCard(const std::string& key) { return *interfaceCards_.at(key).box; }
 
  private:
   struct SystemCard {
     Gtk::Box* box = nullptr;
+    Gtk::Box* tile = nullptr;  // the icon's square, tinted in the card's colour
+    Glib::RefPtr<Gtk::CssProvider> tileStyle;
+    std::string tileCss;
     Gtk::Label* icon = nullptr;
     Gtk::Label* title = nullptr;
     Gtk::Label* value = nullptr;

@@ -78,6 +78,25 @@ TEST_F(DashboardScreenTest, StatusCardsFollowTheProviderAndPollsStopWithTheView)
   EXPECT_EQ(polls, before);
 }
 
+// Each system card's icon sits on a square tinted in the card's colour.
+TEST_F(DashboardScreenTest, SystemCardIconsSitOnSquaresTintedInTheCardColour) {
+  logIn();
+  auto screen = open();
+  auto tint = [&](int card) {
+    Gtk::Widget& tile = screen->systemCardIconTile(card);
+    return tile.get_style_context()->get_background_color(tile.get_state_flags()).to_string();
+  };
+  auto expected = [](Color color) {
+    Gdk::RGBA rgba;
+    rgba.set(color.withAlpha(0.15).css());
+    return rgba.to_string();
+  };
+  EXPECT_EQ(tint(0), expected(AppColors::accent()));
+  EXPECT_EQ(tint(1), expected(AppColors::ok()));
+  EXPECT_EQ(tint(2), expected(AppColors::warn()));
+  EXPECT_EQ(tint(3), expected(AppColors::info()));
+}
+
 TEST_F(DashboardScreenTest, SystemCardsShareOneRowAndInterfaceCardsAre2Point2To1) {
   logIn();  // long texts on the cards ("up 2 days, 3 hours, ...")
   next = {sample("eth0", 1000, 5000)};
