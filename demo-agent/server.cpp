@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <memory>
 #include <stdexcept>
 
 #include <libsoup/soup.h>
+#include <sys/socket.h>
 
 namespace velmora::agent {
 
@@ -20,6 +22,65 @@ std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
+}
+
+// libsoup 3.2 reads the end of a connection that the client closed after a finished
+// exchange, but never closes its own side: the socket stays in CLOSE-WAIT, a descriptor
+// for every connection a client opens and closes, until the agent runs out of them. After
+// each exchange a watch waits on the connection; when the client has gone (a read would
+// give end of file) it closes the socket. Data waiting to be read is libsoup's (the next
+// request, or the close notice of TLS just before the end): the watch looks again once
+// libsoup has had its turn, a few times, then once a second, so it never spins on data
+// that libsoup leaves waiting.
+constexpr const char* kIdleWatchKey = "velmora-idle-watch";
+constexpr const char* kIdleStepsKey = "velmora-idle-steps";
+constexpr int kQuickLooks = 3;
+
+void watchIdleConnection(GSocket* socket);
+
+void watchIdleConnectionLater(GSocket* socket, guint delayMs) {
+  GSource* source = delayMs == 0 ? g_idle_source_new() : g_timeout_source_new(delayMs);
+  g_source_set_callback(
+      source,
+      [](gpointer data) {
+        watchIdleConnection(static_cast<GSocket*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(socket), g_object_unref);
+  g_source_attach(source, g_main_context_get_thread_default());
+  g_source_unref(source);
+}
+
+gboolean onIdleConnection(GSocket* socket, GIOCondition, gpointer) {
+  GObject* object = G_OBJECT(socket);
+  if (g_socket_is_closed(socket)) {
+    g_object_set_data(object, kIdleWatchKey, nullptr);
+    return G_SOURCE_REMOVE;
+  }
+  char byte = 0;
+  const ssize_t peeked = ::recv(g_socket_get_fd(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+    g_object_set_data(object, kIdleStepsKey, nullptr);
+    return G_SOURCE_CONTINUE;  // nothing there after all
+  }
+  g_object_set_data(object, kIdleWatchKey, nullptr);
+  if (peeked <= 0) {
+    g_socket_close(socket, nullptr);  // the client has gone, or the connection failed
+    return G_SOURCE_REMOVE;
+  }
+  const int steps = GPOINTER_TO_INT(g_object_get_data(object, kIdleStepsKey)) + 1;
+  g_object_set_data(object, kIdleStepsKey, GINT_TO_POINTER(steps));
+  watchIdleConnectionLater(socket, steps <= kQuickLooks ? 0 : 1000);
+  return G_SOURCE_REMOVE;
+}
+
+void watchIdleConnection(GSocket* socket) {
+  if (g_socket_is_closed(socket) || g_object_get_data(G_OBJECT(socket), kIdleWatchKey)) return;
+  g_object_set_data(G_OBJECT(socket), kIdleWatchKey, GINT_TO_POINTER(1));
+  GSource* source = g_socket_create_source(socket, G_IO_IN, nullptr);
+  g_source_set_callback(source, G_SOURCE_FUNC(onIdleConnection), nullptr, nullptr);
+  g_source_attach(source, g_main_context_get_thread_default());
+  g_source_unref(source);
 }
 
 void sendResponse(SoupServerMessage* msg, const Response& r) {
@@ -55,6 +116,14 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
                      g_signal_connect(msg, "got-headers", G_CALLBACK(&Server::onGotHeaders), self);
                    }),
                    this);
+  g_signal_connect(server_, "request-finished",
+                   G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer) {
+                     if (GSocket* socket = soup_server_message_get_socket(msg)) {
+                       g_object_set_data(G_OBJECT(socket), kIdleStepsKey, nullptr);
+                       watchIdleConnection(socket);
+                     }
+                   }),
+                   nullptr);
   soup_server_add_handler(server_, nullptr,
                           reinterpret_cast<SoupServerCallback>(&Server::onRequest), this, nullptr);
 

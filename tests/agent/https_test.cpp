@@ -1,4 +1,6 @@
 // The agent over real HTTPS on an ephemeral loopback port, driven by the GLib main loop.
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
 
@@ -188,6 +190,29 @@ TEST_F(HttpsTest, InjectedFaultsReachTheClient) {
   EXPECT_EQ(text.body, "not json");
   EXPECT_NE(std::find(requestLog.begin(), requestLog.end(), "GET /api/v1/version dropped"),
             requestLog.end());
+}
+
+// The sockets of this process that are open: its own connections and the agent's.
+int openSockets() {
+  int sockets = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(entry.path(), error);
+    if (!error && target.string().rfind("socket:", 0) == 0) ++sockets;
+  }
+  return sockets;
+}
+
+// A client that connects, asks once and goes away leaves nothing open behind it: the
+// agent closes its side once the client has closed.
+TEST_F(HttpsTest, ConnectionsThatClientsCloseAreClosedByTheAgent) {
+  const int before = openSockets();
+  for (int i = 0; i < 10; ++i) {
+    PinnedClient once(server->port(), certificateFingerprint(certificate.cert));
+    EXPECT_EQ(once.send("GET", "/api/v1/version").status, 200);
+  }
+  EXPECT_TRUE(velmora::testing::runUntil([&] { return openSockets() <= before; }))
+      << openSockets() - before << " sockets left open";
 }
 
 TEST_F(HttpsTest, AnotherCertificateIsRefusedByThePinningClient) {
