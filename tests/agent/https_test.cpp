@@ -206,6 +206,9 @@ int openSockets() {
 // A client that connects, asks once and goes away leaves nothing open behind it: the
 // agent closes its side once the client has closed.
 TEST_F(HttpsTest, ConnectionsThatClientsCloseAreClosedByTheAgent) {
+  // The first request may open sockets that stay (the desktop bus, for the proxy
+  // settings): counted from after it.
+  EXPECT_EQ(client->send("GET", "/api/v1/version").status, 200);
   const int before = openSockets();
   for (int i = 0; i < 10; ++i) {
     PinnedClient once(server->port(), certificateFingerprint(certificate.cert));
