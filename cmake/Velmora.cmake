@@ -48,3 +48,21 @@ function(velmora_benchmark name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# velmora_resources(TARGET C_NAME MANIFEST [DEPENDS files...])
+# Compiles a GResource manifest (paths in it relative to the project root) into C source
+# that becomes part of TARGET; the resources are registered when TARGET is loaded.
+function(velmora_resources target cname manifest)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+  set(generated ${CMAKE_BINARY_DIR}/generated/${cname}_resource.c)
+  add_custom_command(OUTPUT ${generated}
+    COMMAND ${GLIB_COMPILE_RESOURCES} --target=${generated} --generate-source
+      --c-name=${cname} --sourcedir=${PROJECT_SOURCE_DIR} ${manifest}
+    DEPENDS ${manifest} ${ARG_DEPENDS}
+    COMMENT "Compiling the resources ${cname}")
+  # A target of its own: TARGET may be defined in another directory.
+  add_custom_target(${cname}_resources DEPENDS ${generated})
+  target_sources(${target} PRIVATE ${generated})
+  add_dependencies(${target} ${cname}_resources)
+endfunction()
