@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include <gdkmm/general.h>
 #include <gdkmm/pixbuf.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -17,6 +16,7 @@
 #include <gtkmm/viewport.h>
 
 #include "app/providers/config_provider.h"
+#include "app/widgets/logo.h"
 #include "app/widgets/tls_trust_dialogs.h"
 #include "app/widgets/view_style.h"
 
@@ -24,7 +24,6 @@ namespace velmora {
 
 namespace {
 
-constexpr const char* kLogoResource = "/se/velmora/gui/assets/logo.png";
 constexpr int kPadding = 24;
 constexpr int kLoginButtonHeight = 44;
 
@@ -111,23 +110,8 @@ class LogoView : public Gtk::DrawingArea {
     if (side <= 0) return true;
     const double x = (get_allocated_width() - side) / 2;
     const double y = (get_allocated_height() - side) / 2;
-    constexpr double kRadius = 12;
-    constexpr double kQuarter = 1.5707963267948966;
-    cr->begin_new_sub_path();
-    cr->arc(x + side - kRadius, y + kRadius, kRadius, -kQuarter, 0);
-    cr->arc(x + side - kRadius, y + side - kRadius, kRadius, 0, kQuarter);
-    cr->arc(x + kRadius, y + side - kRadius, kRadius, kQuarter, 2 * kQuarter);
-    cr->arc(x + kRadius, y + kRadius, kRadius, 2 * kQuarter, 3 * kQuarter);
-    cr->close_path();
-    cr->clip();
-    const int size = static_cast<int>(side * get_scale_factor());
-    if (!scaled_ || scaled_->get_width() != size) {
-      scaled_ = image_->scale_simple(size, size, Gdk::INTERP_BILINEAR);
-    }
-    cr->translate(x, y);
-    cr->scale(1.0 / get_scale_factor(), 1.0 / get_scale_factor());
-    Gdk::Cairo::set_source_pixbuf(cr, scaled_, 0, 0);
-    cr->paint();
+    constexpr double kCornerRadius = 12;
+    paintRoundedImage(cr, image_, scaled_, x, y, side, kCornerRadius, get_scale_factor());
     return true;
   }
 
@@ -138,11 +122,7 @@ class LogoView : public Gtk::DrawingArea {
 
 // The logo, or a shield in the accent colour when the image cannot be loaded.
 Gtk::Widget* makeLogo() {
-  try {
-    auto image = Gdk::Pixbuf::create_from_resource(kLogoResource);
-    if (image) return Gtk::make_managed<LogoView>(image);
-  } catch (const Glib::Error&) {
-  }
+  if (auto image = logoImage()) return Gtk::make_managed<LogoView>(image);
   Gtk::Label* shield = iconLabel(Icon::shield, 48);
   shield->get_style_context()->add_class("accent-text");
   return shield;

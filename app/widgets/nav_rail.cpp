@@ -3,31 +3,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include <gdkmm/general.h>
 #include <gtkmm/separator.h>
 #include <pangomm/layout.h>
 
 #include "app/localization.h"
 #include "app/theme.h"
 #include "app/theme_ui.h"
+#include "app/widgets/logo.h"
 #include "app/widgets/main_screen_style.h"
 
 namespace velmora {
 
 namespace {
-
-constexpr const char* kLogoResource = "/se/velmora/gui/assets/logo.png";
-constexpr double kQuarter = 1.5707963267948966;
-
-void roundedRect(const Cairo::RefPtr<Cairo::Context>& cr, double x, double y, double side,
-                 double radius) {
-  cr->begin_new_sub_path();
-  cr->arc(x + side - radius, y + radius, radius, -kQuarter, 0);
-  cr->arc(x + side - radius, y + side - radius, radius, 0, kQuarter);
-  cr->arc(x + radius, y + side - radius, radius, kQuarter, 2 * kQuarter);
-  cr->arc(x + radius, y + radius, radius, 2 * kQuarter, 3 * kQuarter);
-  cr->close_path();
-}
 
 // Sets or clears a style class.
 void setClass(Gtk::Widget& widget, const char* name, bool on) {
@@ -118,11 +105,7 @@ Icon destinationIcon(DestinationView view) {
 // ---- LogoBadge ----------------------------------------------------------------------------
 
 LogoBadge::LogoBadge(int size) : size_(size) {
-  try {
-    image_ = Gdk::Pixbuf::create_from_resource(kLogoResource);
-  } catch (const Glib::Error&) {
-    image_.reset();
-  }
+  image_ = logoImage();
   // Room for the grown badge, its border and its glow.
   const int room = static_cast<int>(std::ceil(size * kPulseScale)) + 8;
   set_size_request(room, room);
@@ -157,7 +140,7 @@ bool LogoBadge::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->paint();
   }
   if (active_ || pulse_) {
-    roundedRect(cr, x - 2, y - 2, side + 4, radius + 2);
+    roundedSquarePath(cr, x - 2, y - 2, side + 4, radius + 2);
     setSourceColor(cr, accent.withAlpha(0.12));
     cr->fill_preserve();
     setSourceColor(cr, accent);
@@ -166,18 +149,7 @@ bool LogoBadge::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
   }
 
   if (image_) {
-    cr->save();
-    roundedRect(cr, x, y, side, radius);
-    cr->clip();
-    const int pixels = std::max(1, static_cast<int>(std::lround(side * get_scale_factor())));
-    if (!scaled_ || scaled_->get_width() != pixels) {
-      scaled_ = image_->scale_simple(pixels, pixels, Gdk::INTERP_BILINEAR);
-    }
-    cr->translate(x, y);
-    cr->scale(1.0 / get_scale_factor(), 1.0 / get_scale_factor());
-    Gdk::Cairo::set_source_pixbuf(cr, scaled_, 0, 0);
-    cr->paint();
-    cr->restore();
+    paintRoundedImage(cr, image_, scaled_, x, y, side, radius, get_scale_factor());
   } else {
     auto layout = create_pango_layout(Glib::ustring(1, static_cast<gunichar>(Icon::shield)));
     Pango::FontDescription font(kIconFontFamily);
