@@ -63,16 +63,6 @@ void resolveObject(const Json& objects, const std::string& id, std::vector<std::
   }
 }
 
-int poisson(Rng& rng, double mean) {
-  double limit = std::exp(-mean), p = 1;
-  int k = 0;
-  do {
-    ++k;
-    p *= rng.uniform();
-  } while (p > limit && k < 64);
-  return k - 1;
-}
-
 struct PortChoice {
   std::string proto;
   int port;
@@ -278,7 +268,7 @@ int FirewallLog::slotCount(long long slot) {
   Rng rng(sim_.hash({hashText("fwlog-count"), static_cast<std::uint64_t>(slot)}));
   double t = static_cast<double>(slot) * kSlotSec;
   double mean = kMeanPerSlot * (1 + 0.3 * std::sin(2 * std::numbers::pi * t / 86400));
-  return poisson(rng, mean);
+  return rng.poisson(mean, 64);
 }
 
 const FirewallLog::Scenario& FirewallLog::pickScenario(Rng& rng) {

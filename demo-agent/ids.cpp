@@ -127,16 +127,6 @@ const Signature* signatureBySid(long long sid) {
   return nullptr;
 }
 
-int poisson(Rng& rng, double mean) {
-  double limit = std::exp(-mean), p = 1;
-  int k = 0;
-  do {
-    ++k;
-    p *= rng.uniform();
-  } while (p > limit && k < 32);
-  return k - 1;
-}
-
 const Json& idsSection(const Json& doc) {
   static const Json none = Json::object();
   return doc.contains("ids") && doc["ids"].is_object() ? doc["ids"] : none;
@@ -183,7 +173,7 @@ bool IdsEngine::enabled() const {
 std::vector<Alert> IdsEngine::slotAlerts(long long slot) {
   std::vector<Alert> out;
   Rng count(sim_.hash({hashText("ids-count"), static_cast<std::uint64_t>(slot)}));
-  int n = poisson(count, kMeanPerSlot);
+  int n = count.poisson(kMeanPerSlot, 32);
   if (n == 0) return out;
   const SimNetwork& net = sim_.network();
   const Json& ids = idsSection(sim_.running());

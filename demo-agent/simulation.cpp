@@ -50,6 +50,17 @@ double Rng::uniform() {
   return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0);
 }
 
+int Rng::poisson(double mean, int cap) {
+  const double limit = std::exp(-mean);
+  double p = 1;
+  int k = 0;
+  do {
+    ++k;
+    p *= uniform();
+  } while (p > limit && k < cap);
+  return k - 1;
+}
+
 int Rng::range(int low, int high) {
   if (high <= low) return low;
   return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));

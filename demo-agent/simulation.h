@@ -37,6 +37,8 @@ class Rng {
   double uniform();              // [0, 1)
   int range(int low, int high);  // low..high inclusive
   bool chance(double p) { return uniform() < p; }
+  // A Poisson-distributed count with this mean (Knuth's method), at most `cap` - 1.
+  int poisson(double mean, int cap);
   template <class T>
   const T& pick(const std::vector<T>& items) {
     return items[static_cast<std::size_t>(next() % items.size())];
