@@ -74,7 +74,7 @@ bool hasNonEmptyTextForm(const Json& v) {
   return v.is_string() ? !v.get_ref<const std::string&>().empty() : !v.is_null();
 }
 
-bool _equal(const Json* a, const Json* b);
+bool jsonEqual(const Json* a, const Json* b);
 
 bool objectsEqual(const Json& a, const Json& b) {
   const auto& x = entries(a);
@@ -87,12 +87,12 @@ bool objectsEqual(const Json& a, const Json& b) {
         sameKeys = false;
         break;
       }
-      if (!isStatusKey(i->first) && !_equal(&i->second, &j->second)) return false;
+      if (!isStatusKey(i->first) && !jsonEqual(&i->second, &j->second)) return false;
     }
     if (sameKeys) return true;
   }
   for (const auto& [k, v] : x) {
-    if (!isStatusKey(k) && !_equal(&v, member(b, k))) return false;
+    if (!isStatusKey(k) && !jsonEqual(&v, member(b, k))) return false;
   }
   for (const auto& [k, v] : y) {
     if (!isStatusKey(k) && member(a, k) == nullptr && !v.is_null()) return false;
@@ -102,7 +102,7 @@ bool objectsEqual(const Json& a, const Json& b) {
 
 // Deep equality: status keys are ignored, a missing key equals null, key order does
 // not matter, numbers compare by value.
-bool _equal(const Json* a, const Json* b) {
+bool jsonEqual(const Json* a, const Json* b) {
   const Json& x = a ? *a : kNull;
   const Json& y = b ? *b : kNull;
   if (&x == &y) return true;
@@ -110,7 +110,7 @@ bool _equal(const Json* a, const Json* b) {
   if (x.is_array() && y.is_array()) {
     if (x.size() != y.size()) return false;
     for (std::size_t i = 0; i < x.size(); ++i) {
-      if (!_equal(&x[i], &y[i])) return false;
+      if (!jsonEqual(&x[i], &y[i])) return false;
     }
     return true;
   }
@@ -165,20 +165,20 @@ void renderInto(const Json* v, std::string& out) {
   out += textForm(*v);
 }
 
-std::string _render(const Json* v) {
+std::string render(const Json* v) {
   std::string out;
   renderInto(v, out);
   return out;
 }
 
-std::string _renderList(const Json* v) {
+std::string renderList(const Json* v) {
   std::string out;
   renderListInto(v, out);
   return out;
 }
 
 // The first identity key that every element holds with a non-empty value.
-std::optional<std::string_view> _identityKeyFor(const Json& list) {
+std::optional<std::string_view> identityKeyFor(const Json& list) {
   if (list.empty()) return std::nullopt;
   for (std::string_view key : kIdentityKeys) {
     bool all = std::all_of(list.begin(), list.end(), [key](const Json& element) {
@@ -203,11 +203,11 @@ class ByIdentity {
   }
 
  private:
-  friend ByIdentity _byIdentity(const Json& list, std::string_view key);
+  friend ByIdentity byIdentity(const Json& list, std::string_view key);
   std::unordered_map<std::string, std::size_t> index_;
 };
 
-ByIdentity _byIdentity(const Json& list, std::string_view key) {
+ByIdentity byIdentity(const Json& list, std::string_view key) {
   ByIdentity result;
   result.entries.reserve(list.size());
   result.index_.reserve(list.size());
@@ -225,7 +225,7 @@ ByIdentity _byIdentity(const Json& list, std::string_view key) {
   return result;
 }
 
-std::string _label(const Json& element, const std::string& identity) {
+std::string elementLabel(const Json& element, const std::string& identity) {
   for (std::string_view key : kLabelKeys) {
     const Json* v = member(element, key);
     if (present(v) && hasNonEmptyTextForm(*v)) return textForm(*v);
@@ -233,12 +233,12 @@ std::string _label(const Json& element, const std::string& identity) {
   return identity;
 }
 
-std::string _summary(const Json& element) {
+std::string elementSummary(const Json& element) {
   std::string out;
   for (std::string_view key : kSummaryKeys) {
     const Json* v = member(element, key);
     if (!present(v)) continue;
-    std::string rendered = _render(v);
+    std::string rendered = render(v);
     if (rendered.empty()) continue;
     if (!out.empty()) out += ", ";
     out += key;
@@ -248,35 +248,35 @@ std::string _summary(const Json& element) {
   return out;
 }
 
-void _diffMap(Changes& out, const std::string& section, const std::string& item, const Json& a,
+void diffMap(Changes& out, const std::string& section, const std::string& item, const Json& a,
               const Json& b);
 
-void _diffList(Changes& out, const std::string& section, const Json& a, const Json& b) {
-  auto key = _identityKeyFor(a);
-  if (!key) key = _identityKeyFor(b);
+void diffList(Changes& out, const std::string& section, const Json& a, const Json& b) {
+  auto key = identityKeyFor(a);
+  if (!key) key = identityKeyFor(b);
   if (!key) {
-    out.push_back({section, "", "", ChangeKind::modified, _renderList(&a), _renderList(&b)});
+    out.push_back({section, "", "", ChangeKind::modified, renderList(&a), renderList(&b)});
     return;
   }
-  const ByIdentity olds = _byIdentity(a, *key);
-  const ByIdentity news = _byIdentity(b, *key);
+  const ByIdentity olds = byIdentity(a, *key);
+  const ByIdentity news = byIdentity(b, *key);
   for (const auto& [identity, element] : news.entries) {
     if (olds.find(identity)) continue;
-    out.push_back({section, _label(*element, identity), "", ChangeKind::added, std::nullopt,
-                   _summary(*element)});
+    out.push_back({section, elementLabel(*element, identity), "", ChangeKind::added, std::nullopt,
+                   elementSummary(*element)});
   }
   for (const auto& [identity, element] : olds.entries) {
     const Json* now = news.find(identity);
     if (!now) {
-      out.push_back({section, _label(*element, identity), "", ChangeKind::removed,
-                     _summary(*element), std::nullopt});
-    } else if (!_equal(element, now)) {  // equal elements have nothing to list
-      _diffMap(out, section, _label(*now, identity), *element, *now);
+      out.push_back({section, elementLabel(*element, identity), "", ChangeKind::removed,
+                     elementSummary(*element), std::nullopt});
+    } else if (!jsonEqual(element, now)) {  // equal elements have nothing to list
+      diffMap(out, section, elementLabel(*now, identity), *element, *now);
     }
   }
 }
 
-void _diffMap(Changes& out, const std::string& section, const std::string& item, const Json& a,
+void diffMap(Changes& out, const std::string& section, const std::string& item, const Json& a,
               const Json& b) {
   std::vector<std::string_view> keys;
   keys.reserve(a.size() + b.size());
@@ -291,38 +291,38 @@ void _diffMap(Changes& out, const std::string& section, const std::string& item,
     if (isStatusKey(key)) continue;
     const Json* x = member(a, key);
     const Json* y = member(b, key);
-    if (_equal(x, y)) continue;
+    if (jsonEqual(x, y)) continue;
     if (x && y && x->is_object() && y->is_object()) {
       Changes inner;
-      _diffMap(inner, section, item, *x, *y);
+      diffMap(inner, section, item, *x, *y);
       for (auto& change : inner) {
         change.field =
             change.field.empty() ? std::string(key) : std::string(key) + "." + change.field;
         out.push_back(std::move(change));
       }
     } else if (x && y && x->is_array() && y->is_array() &&
-               (_identityKeyFor(*x) || _identityKeyFor(*y))) {
+               (identityKeyFor(*x) || identityKeyFor(*y))) {
       Changes inner;
-      _diffList(inner, section, *x, *y);
+      diffList(inner, section, *x, *y);
       for (auto& change : inner) {
         if (!item.empty()) change.item = item + " › " + change.item;
         out.push_back(std::move(change));
       }
     } else {
       out.push_back(
-          {section, item, std::string(key), ChangeKind::modified, _render(x), _render(y)});
+          {section, item, std::string(key), ChangeKind::modified, render(x), render(y)});
     }
   }
 }
 
-void _diffValue(Changes& out, const std::string& section, const Json* a, const Json* b) {
-  if (_equal(a, b)) return;
+void diffValue(Changes& out, const std::string& section, const Json* a, const Json* b) {
+  if (jsonEqual(a, b)) return;
   if (a && b && a->is_array() && b->is_array()) {
-    _diffList(out, section, *a, *b);
+    diffList(out, section, *a, *b);
   } else if (a && b && a->is_object() && b->is_object()) {
-    _diffMap(out, section, "", *a, *b);
+    diffMap(out, section, "", *a, *b);
   } else {
-    out.push_back({section, "", "", ChangeKind::modified, _render(a), _render(b)});
+    out.push_back({section, "", "", ChangeKind::modified, render(a), render(b)});
   }
 }
 
@@ -367,7 +367,7 @@ std::vector<ConfigChange> diffConfigs(const nlohmann::ordered_json& before,
 
   Changes out;
   for (std::string_view key : keys) {
-    _diffValue(out, std::string(key), member(before, key), member(after, key));
+    diffValue(out, std::string(key), member(before, key), member(after, key));
   }
   return out;
 }

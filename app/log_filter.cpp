@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "app/match_text.h"
+#include "app/base/match_text.h"
 
 namespace velmora {
 namespace {

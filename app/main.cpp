@@ -9,7 +9,7 @@
 #include "app/screens/root_view.h"
 #include "app/services/file_preferences.h"
 #include "app/theme.h"
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 
 namespace velmora {
 

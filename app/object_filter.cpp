@@ -5,7 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
-#include "app/match_text.h"
+#include "app/base/match_text.h"
 
 namespace velmora {
 namespace {
@@ -35,7 +35,7 @@ std::string inferType(const List& values, const std::string& fallback) {
 
 // The lower-cased names of a group's members, depth first, members of member groups
 // included. Every group is expanded at most once per visited set, so cycles end.
-std::vector<std::string> _memberNames(const ObjectModel& group, const IdMap& byId,
+std::vector<std::string> memberNames(const ObjectModel& group, const IdMap& byId,
                                       std::unordered_set<std::string>& visited) {
   std::vector<std::string> names;
   if (!visited.insert(group.id).second) return names;
@@ -68,7 +68,7 @@ bool matchesSearch(const ObjectModel& object, const std::string& search, const I
   if (contains(lowerText(object.description), search)) return true;
   if (isGroup(object)) {
     std::unordered_set<std::string> visited;
-    auto names = _memberNames(object, byId, visited);
+    auto names = memberNames(object, byId, visited);
     return std::any_of(names.begin(), names.end(),
                        [&search](const std::string& name) { return contains(name, search); });
   }

@@ -1,10 +1,10 @@
 #include "app/object_index.h"
 
-#include "app/match_text.h"
+#include "app/base/match_text.h"
 
 namespace velmora {
 
-std::optional<std::pair<std::uint32_t, std::uint32_t>> ObjectNameIndex::_parseCidr(
+std::optional<std::pair<std::uint32_t, std::uint32_t>> ObjectNameIndex::parseCidr(
     std::string_view text) {
   std::size_t slash = text.find('/');
   if (slash == std::string_view::npos || text.find('/', slash + 1) != std::string_view::npos) {
@@ -24,7 +24,7 @@ ObjectNameIndex ObjectNameIndex::build(const ImmutableList<ObjectModel>& objects
       std::string_view value = trimText(raw);
       if (value.empty()) continue;
       if (value.find('/') != std::string_view::npos) {
-        if (auto cidr = _parseCidr(value)) {
+        if (auto cidr = parseCidr(value)) {
           index.networks_.push_back({cidr->first, cidr->second, object.name});
         }
       } else {

@@ -35,7 +35,7 @@ class ObjectNameIndex {
 
  private:
   // "a.b.c.d/n" as (address, netmask); none unless the address is IPv4 and n is 0..32.
-  static std::optional<std::pair<std::uint32_t, std::uint32_t>> _parseCidr(std::string_view text);
+  static std::optional<std::pair<std::uint32_t, std::uint32_t>> parseCidr(std::string_view text);
 
   std::unordered_map<std::string, std::string> exact_;
   std::vector<Network> networks_;

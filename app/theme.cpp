@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/method_channel.h"
+#include "app/base/method_channel.h"
 #include "app/services/preferences.h"
 
 namespace velmora {
@@ -167,8 +167,8 @@ void AppTheme::syncNativeWindowTheme() {
   if (messenger_ == nullptr) return;
   const Palette& p = palette();
   EncodableMap colours{
-      {"bg", _toHex(p.surface)},    {"text", _toHex(p.text)},
-      {"border", _toHex(p.border)}, {"hover", _toHex(p.isDark ? p.surfaceDeep : p.border)},
+      {"bg", toHex(p.surface)},    {"text", toHex(p.text)},
+      {"border", toHex(p.border)}, {"hover", toHex(p.isDark ? p.surfaceDeep : p.border)},
       {"isDark", p.isDark},
   };
   try {
@@ -179,7 +179,7 @@ void AppTheme::syncNativeWindowTheme() {
   }
 }
 
-std::string AppTheme::_toHex(Color color) {
+std::string AppTheme::toHex(Color color) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "#%08x", color.argb);
   return std::string("#") + (buf + 3);  // drop "#" and the two alpha digits

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/change_notifier.h"
+#include "app/base/change_notifier.h"
 
 namespace velmora {
 
@@ -113,7 +113,7 @@ class AppTheme {
   void syncNativeWindowTheme();
 
   // "#" and six lower-case hex digits; the alpha is dropped.
-  static std::string _toHex(Color color);
+  static std::string toHex(Color color);
 
   [[nodiscard]] Subscription subscribe(std::function<void()> listener) {
     return notifier_.subscribe(std::move(listener));

@@ -14,7 +14,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/headerbar.h>
 
-#include "app/method_channel.h"
+#include "app/base/method_channel.h"
 
 namespace velmora::shell {
 

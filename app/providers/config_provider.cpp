@@ -13,8 +13,8 @@ ConfigProvider::ConfigProvider(Preferences& preferences, TimerSource& timers)
 ConfigProvider::~ConfigProvider() = default;
 
 Task<void> ConfigProvider::startUp() {
-  _loadLanguage();
-  co_await _loadSavedUrl();
+  loadLanguage();
+  co_await loadSavedUrl();
 }
 
 bool ConfigProvider::hasUnappliedChanges() const {
@@ -25,7 +25,7 @@ bool ConfigProvider::hasUnappliedChanges() const {
 
 // --- Start-up --------------------------------------------------------------------------
 
-void ConfigProvider::_loadLanguage() {
+void ConfigProvider::loadLanguage() {
   auto stored = preferences_.getString(kLanguageKey);
   if (stored && *stored == "en") {
     language_ = AppLanguage::en;
@@ -33,7 +33,7 @@ void ConfigProvider::_loadLanguage() {
   }
 }
 
-Task<void> ConfigProvider::_loadSavedUrl() {
+Task<void> ConfigProvider::loadSavedUrl() {
   std::optional<std::string> url = preferences_.getString(kUrlKey);
   if (url && !url->empty()) {
     static constexpr std::string_view kHttp = "http://";
@@ -57,7 +57,7 @@ Task<void> ConfigProvider::_loadSavedUrl() {
         api.token.reset();
         api.role.reset();
         api.user.reset();
-        _clearSession();
+        clearSession();
       } else {
         isLoggedIn_ = true;
         statusMessage_ = std::string(tr("provider.status.logged_in"));
@@ -86,10 +86,10 @@ Task<void> ConfigProvider::doLogin(std::string username, std::string password, b
     preferences_.setBool(kRememberKey, remember);
     if (remember) {
       preferences_.setString(kRememberUserKey, username);
-      _saveSession();
+      saveSession();
     } else {
       preferences_.remove(kRememberUserKey);
-      _clearSession();
+      clearSession();
     }
     co_await doFetchAll();
   } else {
@@ -101,13 +101,13 @@ Task<void> ConfigProvider::doLogin(std::string username, std::string password, b
   notify();
 }
 
-void ConfigProvider::_saveSession() {
+void ConfigProvider::saveSession() {
   if (api.token) preferences_.setString(kTokenKey, *api.token);
   if (api.role) preferences_.setString(kRoleKey, *api.role);
   if (api.user) preferences_.setString(kUserKey, *api.user);
 }
 
-void ConfigProvider::_clearSession() {
+void ConfigProvider::clearSession() {
   preferences_.remove(kTokenKey);
   preferences_.remove(kRoleKey);
   preferences_.remove(kUserKey);
@@ -122,7 +122,7 @@ Task<void> ConfigProvider::doLogout() {
   runningConfig_.reset();
   candidateConfig_.reset();
   systemStatus_.reset();
-  _clearSession();
+  clearSession();
   notify();
 }
 
@@ -243,19 +243,19 @@ Task<bool> ConfigProvider::doApplyChanges() {
   const auto& document = candidateConfig_ ? candidateConfig_ : runningConfig_;
   std::optional<std::int64_t> timeout;
   if (document) timeout = document->settings->rollbackTimeoutSec;
-  _startRollbackTimer(clampRollbackSeconds(timeout));
+  startRollbackTimer(clampRollbackSeconds(timeout));
   isLoading_ = false;
   notify();
   co_return true;
 }
 
-void ConfigProvider::_startRollbackTimer(int seconds) {
-  _stopRollbackTimer();
+void ConfigProvider::startRollbackTimer(int seconds) {
+  stopRollbackTimer();
   rollbackSecondsLeft_ = seconds;
   rollbackTimer_.startPeriodic(timers_, std::chrono::seconds(1), [this]() { onRollbackTick(); });
 }
 
-void ConfigProvider::_stopRollbackTimer() {
+void ConfigProvider::stopRollbackTimer() {
   rollbackTimer_.cancel();
   rollbackSecondsLeft_ = 0;
 }
@@ -263,7 +263,7 @@ void ConfigProvider::_stopRollbackTimer() {
 void ConfigProvider::onRollbackTick() {
   if (rollbackSecondsLeft_ <= 1) {
     // The agent has rolled back on its own by now; reload what it holds.
-    _stopRollbackTimer();
+    stopRollbackTimer();
     applyStatus_ = ApplyStatus::idle;
     hasPendingChanges_ = false;
     scope_.spawn(doFetchAll());
@@ -285,7 +285,7 @@ Task<bool> ConfigProvider::doConfirmChanges() {
     notify();
     co_return false;
   }
-  _stopRollbackTimer();
+  stopRollbackTimer();
   applyStatus_ = ApplyStatus::idle;
   hasPendingChanges_ = false;
   statusMessage_.reset();
@@ -300,7 +300,7 @@ Task<bool> ConfigProvider::doRollbackChanges() {
   statusMessage_ = std::string(tr("provider.status.rolling_back"));
   notify();
   const bool answer = co_await api.rollbackConfig();
-  _stopRollbackTimer();
+  stopRollbackTimer();
   applyStatus_ = ApplyStatus::idle;
   hasPendingChanges_ = false;
   statusMessage_.reset();

@@ -20,12 +20,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/async.h"
-#include "app/change_notifier.h"
+#include "app/base/async.h"
+#include "app/base/change_notifier.h"
 #include "app/localization.h"
 #include "app/models/config_model.h"
 #include "app/services/api_service.h"
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 
 namespace velmora {
 
@@ -129,13 +129,13 @@ class ConfigProvider {
   Task<bool> doConfirmChanges();
   Task<bool> doRollbackChanges();
   void notify() const { changes_.notifyListeners(); }
-  void _loadLanguage();
-  Task<void> _loadSavedUrl();
+  void loadLanguage();
+  Task<void> loadSavedUrl();
   Task<void> startUp();
-  void _saveSession();
-  void _clearSession();
-  void _startRollbackTimer(int seconds);
-  void _stopRollbackTimer();
+  void saveSession();
+  void clearSession();
+  void startRollbackTimer(int seconds);
+  void stopRollbackTimer();
   void onRollbackTick();
 
   Preferences& preferences_;

@@ -20,8 +20,8 @@
 #include <gtkmm/spinner.h>
 #include <nlohmann/json.hpp>
 
-#include "app/async.h"
-#include "app/dashboard_metrics.h"
+#include "app/base/async.h"
+#include "app/screens/dashboard_rules.h"
 #include "app/widgets/traffic_charts.h"
 #include "app/widgets/view_helpers.h"
 

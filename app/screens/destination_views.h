@@ -7,8 +7,8 @@
 
 #include <gtkmm/box.h>
 
-#include "app/main_navigation.h"
-#include "app/timer_source.h"
+#include "app/screens/main_rules.h"
+#include "app/base/timer_source.h"
 
 namespace velmora {
 

@@ -12,10 +12,10 @@
 
 #include <gtkmm/scrolledwindow.h>
 
-#include "app/async.h"
-#include "app/change_notifier.h"
+#include "app/base/async.h"
+#include "app/base/change_notifier.h"
 #include "app/localization.h"
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 #include "app/widgets/icons.h"
 
 namespace Gtk {

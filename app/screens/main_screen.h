@@ -20,9 +20,9 @@
 #include <gtkmm/revealer.h>
 #include <gtkmm/separator.h>
 
-#include "app/async.h"
-#include "app/main_navigation.h"
-#include "app/timer_source.h"
+#include "app/base/async.h"
+#include "app/screens/main_rules.h"
+#include "app/base/timer_source.h"
 #include "app/widgets/notice.h"
 
 namespace velmora {

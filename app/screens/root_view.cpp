@@ -6,7 +6,7 @@
 #include "app/providers/config_provider.h"
 #include "app/screens/login_screen.h"
 #include "app/screens/main_screen.h"
-#include "app/startup_probe.h"
+#include "app/base/startup_probe.h"
 #include "app/widgets/view_style.h"
 
 namespace velmora {

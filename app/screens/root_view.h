@@ -10,8 +10,8 @@
 
 #include <gtkmm/box.h>
 
-#include "app/change_notifier.h"
-#include "app/timer_source.h"
+#include "app/base/change_notifier.h"
+#include "app/base/timer_source.h"
 
 namespace velmora {
 

@@ -8,7 +8,7 @@
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 #include "app/widgets/dialog_helpers.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/view_style.h"
@@ -129,7 +129,7 @@ RoutesScreen::RoutesScreen(ConfigProvider& provider, TimerSource& timers)
   title_.set_xalign(0);
   header_.pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
   newRoute_.get_style_context()->add_class("route-new");
-  newRoute_.signal_clicked().connect([this] { _showEditRouteDialog(std::nullopt); });
+  newRoute_.signal_clicked().connect([this] { showEditRouteDialog(std::nullopt); });
   header_.pack_end(newRoute_, Gtk::PACK_SHRINK);
   pack_start(header_, Gtk::PACK_SHRINK);
 
@@ -164,14 +164,14 @@ void RoutesScreen::rebuild() {
   removeChildren(list_);
   const std::size_t count = document ? document->staticRoutes.size() : 0;
   for (std::size_t i = 0; i < count; ++i) {
-    list_.append(*_buildRouteRow(document->staticRoutes[i], i));
+    list_.append(*buildRouteRow(document->staticRoutes[i], i));
   }
   list_.get_parent()->set_visible(count > 0);
   empty_.set_visible(count == 0);
   list_.show_all();
 }
 
-Gtk::Widget* RoutesScreen::_buildRouteRow(const StaticRouteModel& route, std::size_t index) {
+Gtk::Widget* RoutesScreen::buildRouteRow(const StaticRouteModel& route, std::size_t index) {
   const Palette& colors = AppColors::current();
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->property_margin() = 10;
@@ -199,10 +199,10 @@ Gtk::Widget* RoutesScreen::_buildRouteRow(const StaticRouteModel& route, std::si
   row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
 
   Gtk::Button* edit = iconButton(Icon::edit, text("routes.redigera_rutt"));
-  edit->signal_clicked().connect([this, index] { _showEditRouteDialog(index); });
+  edit->signal_clicked().connect([this, index] { showEditRouteDialog(index); });
   Gtk::Button* remove = iconButton(Icon::trash, text("routes.ta_bort_rutt"));
   remove->get_style_context()->add_class("danger-text");
-  remove->signal_clicked().connect([this, index] { _deleteRoute(index); });
+  remove->signal_clicked().connect([this, index] { deleteRoute(index); });
   auto* toggle = Gtk::make_managed<Gtk::Switch>();
   toggle->set_active(route.enabled);
   toggle->set_valign(Gtk::ALIGN_CENTER);
@@ -215,7 +215,7 @@ Gtk::Widget* RoutesScreen::_buildRouteRow(const StaticRouteModel& route, std::si
   return row;
 }
 
-void RoutesScreen::_showEditRouteDialog(std::optional<std::size_t> index) {
+void RoutesScreen::showEditRouteDialog(std::optional<std::size_t> index) {
   const auto& document = provider_.workingConfig();
   if (!document) return;
   const StaticRouteModel* route =
@@ -232,7 +232,7 @@ void RoutesScreen::_showEditRouteDialog(std::optional<std::size_t> index) {
       });
 }
 
-void RoutesScreen::_deleteRoute(std::size_t index) {
+void RoutesScreen::deleteRoute(std::size_t index) {
   const auto& document = provider_.workingConfig();
   if (!document || index >= document->staticRoutes.size()) return;
   const StaticRouteModel& route = document->staticRoutes[index];

@@ -16,9 +16,9 @@
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
 
-#include "app/async.h"
+#include "app/base/async.h"
 #include "app/models/config_model.h"
-#include "app/route_rules.h"
+#include "app/screens/routes_rules.h"
 #include "app/widgets/view_helpers.h"
 
 namespace velmora {
@@ -61,9 +61,9 @@ class RoutesScreen : public Gtk::Box {
 
   // The operations of the view (public for the tests, which have no pointer device).
   // Opens the dialog for the route at `index`, or for a new route.
-  void _showEditRouteDialog(std::optional<std::size_t> index);
+  void showEditRouteDialog(std::optional<std::size_t> index);
   // Asks whether to delete the route at `index`; yes removes it.
-  void _deleteRoute(std::size_t index);
+  void deleteRoute(std::size_t index);
   // Stores the list with the route at `index` switched on or off.
   void setRouteEnabled(std::size_t index, bool enabled);
 
@@ -75,7 +75,7 @@ class RoutesScreen : public Gtk::Box {
 
  private:
   void rebuild();
-  Gtk::Widget* _buildRouteRow(const StaticRouteModel& route, std::size_t index);
+  Gtk::Widget* buildRouteRow(const StaticRouteModel& route, std::size_t index);
   void storeRoutes(ImmutableList<StaticRouteModel> routes);
 
   ConfigProvider& provider_;

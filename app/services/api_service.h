@@ -37,7 +37,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/async.h"
+#include "app/base/async.h"
 #include "app/models/config_model.h"
 #include "app/models/editor_models.h"
 #include "app/models/monitoring_models.h"
@@ -45,7 +45,7 @@
 #include "app/services/http_client_factory_io.h"
 #include "app/services/tls_trust_io.h"
 #include "app/services/url_query.h"
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 
 typedef struct _GCancellable GCancellable;
 typedef struct _SoupMessage SoupMessage;

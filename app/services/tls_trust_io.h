@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "app/async.h"
+#include "app/base/async.h"
 #include "app/services/http_client_factory_io.h"
 
 namespace velmora {

@@ -164,7 +164,7 @@ Task<void> ChangeBar::rollback() {
 }
 
 Task<void> ChangeBar::showChanges() {
-  Task<void> reviewing = _showPendingChanges(*this, provider_);
+  Task<void> reviewing = showPendingChanges(*this, provider_);
   co_await reviewing;
 }
 

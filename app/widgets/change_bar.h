@@ -10,7 +10,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 
-#include "app/async.h"
+#include "app/base/async.h"
 #include "app/widgets/adaptive_row.h"
 
 namespace velmora {

@@ -9,7 +9,7 @@
 // returned, so the coroutine may destroy the dialog as soon as it has the answer. When
 // the coroutine is destroyed first (its view was closed), the answer is dropped.
 
-#include "app/async.h"
+#include "app/base/async.h"
 
 namespace Gtk {
 class Dialog;

@@ -1,7 +1,7 @@
 #include "app/widgets/main_banners.h"
 
 #include "app/localization.h"
-#include "app/main_navigation.h"
+#include "app/screens/main_rules.h"
 #include "app/providers/config_provider.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "app/localization.h"
-#include "app/main_navigation.h"
+#include "app/screens/main_rules.h"
 #include "app/providers/config_provider.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"

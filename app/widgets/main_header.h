@@ -12,7 +12,7 @@
 #include <gtkmm/menubutton.h>
 #include <gtkmm/popover.h>
 
-#include "app/async.h"
+#include "app/base/async.h"
 #include "app/theme.h"
 
 namespace velmora {

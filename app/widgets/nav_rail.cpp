@@ -8,7 +8,7 @@
 
 #include "app/localization.h"
 #include "app/theme.h"
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 #include "app/widgets/logo.h"
 #include "app/widgets/main_screen_style.h"
 

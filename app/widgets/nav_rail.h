@@ -14,7 +14,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "app/main_navigation.h"
+#include "app/screens/main_rules.h"
 #include "app/widgets/icons.h"
 
 namespace velmora {

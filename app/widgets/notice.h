@@ -6,7 +6,7 @@
 // showNotice(*this, ...), which finds the nearest area above the widget. One notice is
 // shown at a time: a new one replaces the current one. The notice and its timer belong
 // to the area, so they go with it; a view that is closed before its operation ends shows
-// nothing (its coroutine is gone with it, see app/async.h).
+// nothing (its coroutine is gone with it, see app/base/async.h).
 
 #include <string>
 
@@ -14,7 +14,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/overlay.h>
 
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 
 namespace velmora {
 

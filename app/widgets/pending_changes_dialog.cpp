@@ -11,7 +11,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "app/change_review.h"
+#include "app/widgets/pending_changes_rules.h"
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/theme.h"
@@ -110,7 +110,7 @@ Gtk::Widget* applyHint() {
 
 }  // namespace
 
-Gtk::Widget* PendingChangesDialog::_changeRow(const ConfigChange& change) {
+Gtk::Widget* PendingChangesDialog::changeRow(const ConfigChange& change) {
   const ChangeRowText text = changeRowText(change);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->get_style_context()->add_class("change-row");
@@ -180,12 +180,12 @@ PendingChangesDialog::PendingChangesDialog(Gtk::Window* parent, std::vector<Conf
   } else {
     auto* column = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 6);
     column->get_style_context()->add_class("review-list");
-    for (const SectionChanges& group : _groupBySection(changes_)) {
+    for (const SectionChanges& group : groupBySection(changes_)) {
       Gtk::Widget* heading = sectionHeadingLabel(group.section);
       if (column->get_children().size() > 0) heading->set_margin_top(10);
       column->pack_start(*heading, Gtk::PACK_SHRINK);
       for (const ConfigChange& change : group.changes) {
-        column->pack_start(*_changeRow(change), Gtk::PACK_SHRINK);
+        column->pack_start(*changeRow(change), Gtk::PACK_SHRINK);
       }
     }
     Gtk::Widget* hint = applyHint();
@@ -208,7 +208,7 @@ PendingChangesDialog::PendingChangesDialog(Gtk::Window* parent, std::vector<Conf
   area->show_all();
 }
 
-Task<void> _showPendingChanges(Gtk::Widget& context, const ConfigProvider& provider) {
+Task<void> showPendingChanges(Gtk::Widget& context, const ConfigProvider& provider) {
   const auto& running = provider.runningConfig();
   const auto& candidate = provider.candidateConfig();
   std::vector<ConfigChange> changes =

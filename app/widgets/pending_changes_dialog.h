@@ -8,7 +8,7 @@
 
 #include <gtkmm/dialog.h>
 
-#include "app/async.h"
+#include "app/base/async.h"
 #include "app/config_diff.h"
 
 namespace velmora {
@@ -26,7 +26,7 @@ class PendingChangesDialog : public Gtk::Dialog {
 
   // The row of one change: a badge with its kind, then the item and field, and below
   // them the values. Returns a managed widget.
-  static Gtk::Widget* _changeRow(const ConfigChange& change);
+  static Gtk::Widget* changeRow(const ConfigChange& change);
 
  private:
   std::vector<ConfigChange> changes_;
@@ -35,6 +35,6 @@ class PendingChangesDialog : public Gtk::Dialog {
 // Opens the review for the session state's running document (the old side) and
 // candidate (the new side), above the window of `context`, and waits until it is closed.
 // A missing document gives no changes.
-Task<void> _showPendingChanges(Gtk::Widget& context, const ConfigProvider& provider);
+Task<void> showPendingChanges(Gtk::Widget& context, const ConfigProvider& provider);
 
 }  // namespace velmora

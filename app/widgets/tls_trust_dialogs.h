@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "app/async.h"
+#include "app/base/async.h"
 
 namespace Gtk {
 class Widget;

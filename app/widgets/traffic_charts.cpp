@@ -7,7 +7,7 @@
 
 #include <pango/pangocairo.h>
 
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 #include "app/widgets/chart_text.h"
 
 namespace velmora {

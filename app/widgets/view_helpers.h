@@ -17,7 +17,7 @@
 #include <gtkmm/container.h>
 #include <gtkmm/dialog.h>
 
-#include "app/change_notifier.h"
+#include "app/base/change_notifier.h"
 #include "app/theme.h"
 
 namespace velmora {

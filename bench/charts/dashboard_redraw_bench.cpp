@@ -10,7 +10,7 @@
 #include <cairomm/surface.h>
 #include <pangomm/init.h>
 
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 #include "app/widgets/traffic_charts.h"
 
 namespace {

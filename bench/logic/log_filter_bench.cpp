@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/log_filter.h"
-#include "app/match_text.h"
+#include "app/base/match_text.h"
 #include "app/models/firewall_log_model.h"
 #include "bench/logic/cpu_clock.h"
 

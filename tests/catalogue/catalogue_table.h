@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/async.h"
+#include "app/base/async.h"
 #include "app/services/api_service.h"
 #include "tests/support/test_server.h"
 

@@ -14,10 +14,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/async.h"
+#include "app/base/async.h"
 #include "app/services/api_service.h"
 #include "app/services/preferences.h"
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 #include "tests/support/run_loop.h"
 #include "tests/support_agent/agent_thread.h"
 

@@ -1,5 +1,5 @@
 // The coroutine scope: answers for closed owners are dropped, timers die with them.
-#include "app/async.h"
+#include "app/base/async.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Listeners and their subscriptions.
-#include "app/change_notifier.h"
+#include "app/base/change_notifier.h"
 
 #include <memory>
 #include <optional>

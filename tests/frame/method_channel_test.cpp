@@ -1,5 +1,5 @@
 // The standard codec and method channels over the in-process messenger.
-#include "app/method_channel.h"
+#include "app/base/method_channel.h"
 
 #include <cmath>
 #include <limits>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/async.h"
+#include "app/base/async.h"
 
 namespace velmora {
 namespace {

@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/method_channel.h"
+#include "app/base/method_channel.h"
 #include "app/services/preferences.h"
-#include "app/theme_css.h"
+#include "app/base/theme_css.h"
 
 namespace velmora {
 namespace {
@@ -118,9 +118,9 @@ TEST(Palette, RolesPerTheme) {
 }
 
 TEST(ThemeColours, HexDropsAlphaAndCssKeepsIt) {
-  EXPECT_EQ(AppTheme::_toHex(Color{0xff24283b}), "#24283b");
-  EXPECT_EQ(AppTheme::_toHex(Color{0xb3ffffff}), "#ffffff");
-  EXPECT_EQ(AppTheme::_toHex(Color{0x00000102}), "#000102");
+  EXPECT_EQ(AppTheme::toHex(Color{0xff24283b}), "#24283b");
+  EXPECT_EQ(AppTheme::toHex(Color{0xb3ffffff}), "#ffffff");
+  EXPECT_EQ(AppTheme::toHex(Color{0x00000102}), "#000102");
   EXPECT_EQ(Color{0xff0f172a}.css(), "#0f172a");
   EXPECT_EQ(Color{0x1affffff}.css(), "rgba(255,255,255,0.102)");
 }

@@ -6,10 +6,10 @@
 #include <gtkmm.h>
 
 #include "app/localization.h"
-#include "app/method_channel.h"
+#include "app/base/method_channel.h"
 #include "app/theme.h"
-#include "app/theme_css.h"
-#include "app/theme_ui.h"
+#include "app/base/theme_css.h"
+#include "app/base/theme_ui.h"
 #include "app/widgets/dialog_helpers.h"
 #include "app/widgets/icons.h"
 

@@ -10,11 +10,11 @@
 #include <gtkmm.h>
 
 #include "app/main.h"
-#include "app/method_channel.h"
-#include "app/platform.h"
+#include "app/base/method_channel.h"
+#include "app/base/platform.h"
 #include "app/services/file_preferences.h"
 #include "app/theme.h"
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 #include "shell/my_application.h"
 #include "tests/gui_login/x11_property.h"
 #include "tests/support/gui_helpers.h"
@@ -263,8 +263,8 @@ TEST(ShellWithLibrary, SavedLightThemeStylesTheTitleBarBeforeTheFirstFrame) {
 
   shell::MainWindow window({}, createRootView, defaultMessenger());
   const Palette& light = Palette::of(AppThemeMode::light);
-  shell::TitleBarColors expected{AppTheme::_toHex(light.surface), AppTheme::_toHex(light.text),
-                                 AppTheme::_toHex(light.border), AppTheme::_toHex(light.border),
+  shell::TitleBarColors expected{AppTheme::toHex(light.surface), AppTheme::toHex(light.text),
+                                 AppTheme::toHex(light.border), AppTheme::toHex(light.border),
                                  false};
   EXPECT_EQ(window.titleBarStyle(), shell::titleBarCss(expected));
   EXPECT_FALSE(window.isDark());

@@ -12,7 +12,7 @@
 
 #include "app/providers/config_provider.h"
 #include "app/services/preferences.h"
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 #include "tests/support_agent/agent_thread.h"
 
 namespace velmora::testing {

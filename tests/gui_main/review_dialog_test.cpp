@@ -66,7 +66,7 @@ TEST_F(ReviewDialogTest, SectionsAreHeadedInTheOrderOfTheirChangesAndRowsReadByK
 TEST_F(ReviewDialogTest, RowHasAFixedWidthBadgeAndNoSecondLineWithoutValues) {
   Gtk::Window window;
   Gtk::Widget* row =
-      PendingChangesDialog::_changeRow({"zones", "DMZ", "", ChangeKind::added, std::nullopt, ""});
+      PendingChangesDialog::changeRow({"zones", "DMZ", "", ChangeKind::added, std::nullopt, ""});
   window.add(*row);
   window.show_all();
   const auto texts = shownTexts(*row);

@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/async.h"
+#include "app/base/async.h"
 
 namespace velmora::testing {
 

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 #include <pango/pangocairo.h>
 
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 #include "app/widgets/traffic_charts.h"
 
 namespace velmora {

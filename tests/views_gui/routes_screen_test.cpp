@@ -28,7 +28,7 @@ class RoutesScreenTest : public ViewTest {
 
 TEST_F(RoutesScreenTest, RefusesANetworkWithoutPrefixThenAMissingGatewayThenAppends) {
   const std::size_t before = routes().size();
-  screen->_showEditRouteDialog(std::nullopt);
+  screen->showEditRouteDialog(std::nullopt);
   RouteDialog& dialog = *screen->routeDialog();
   EXPECT_EQ(dialog.get_title(), "New static route");
   EXPECT_TRUE(dialog.enabled.get_active());
@@ -56,7 +56,7 @@ TEST_F(RoutesScreenTest, RefusesANetworkWithoutPrefixThenAMissingGatewayThenAppe
 TEST_F(RoutesScreenTest, EditKeepsPlaceAndIdAndTheChosenDevice) {
   ASSERT_FALSE(routes().empty());
   const StaticRouteModel original = routes()[0];
-  screen->_showEditRouteDialog(0);
+  screen->showEditRouteDialog(0);
   RouteDialog& dialog = *screen->routeDialog();
   EXPECT_EQ(dialog.get_title(), "Edit route");
   EXPECT_EQ(dialog.network->get_text(), original.network);
@@ -79,11 +79,11 @@ TEST_F(RoutesScreenTest, SwitchAndDeleteStoreTheList) {
 
   const std::size_t before = routes().size();
   // Unnamed: the question names the network.
-  screen->_showEditRouteDialog(0);
+  screen->showEditRouteDialog(0);
   screen->routeDialog()->name->set_text("");
   screen->routeDialog()->save();
   waitForStore();
-  screen->_deleteRoute(0);
+  screen->deleteRoute(0);
   Gtk::Dialog& question = *screen->deleteDialog();
   EXPECT_EQ(question.get_title(), "Delete the route?");
   bool namesNetwork = false;
@@ -96,7 +96,7 @@ TEST_F(RoutesScreenTest, SwitchAndDeleteStoreTheList) {
   EXPECT_TRUE(namesNetwork);
   question.response(Gtk::RESPONSE_CANCEL);
   EXPECT_EQ(routes().size(), before);
-  screen->_deleteRoute(0);
+  screen->deleteRoute(0);
   const std::string secondId = before > 1 ? routes()[1].id : "";
   screen->deleteDialog()->response(Gtk::RESPONSE_OK);
   waitForStore();

@@ -8,7 +8,7 @@
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/services/preferences.h"
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 #include "tests/support/run_loop.h"
 #include "tests/support_agent/agent_thread.h"
 

@@ -14,7 +14,7 @@
 
 #include "app/localization.h"
 #include "app/theme.h"
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 #include "app/widgets/dialog_helpers.h"
 #include "app/widgets/icons.h"
 

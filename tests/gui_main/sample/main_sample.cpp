@@ -10,7 +10,7 @@
 
 #include "app/localization.h"
 #include "app/screens/main_screen.h"
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 #include "app/widgets/change_bar.h"
 #include "tests/gui_main/agent_session.h"
 #include "tests/support/run_loop.h"

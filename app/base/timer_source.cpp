@@ -1,4 +1,4 @@
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 
 #include <glib.h>
 

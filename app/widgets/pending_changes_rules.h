@@ -22,7 +22,7 @@ struct SectionChanges {
 
 // The changes grouped by section: the sections in the order of their first change, the
 // changes of each in list order.
-std::vector<SectionChanges> _groupBySection(const std::vector<ConfigChange>& changes);
+std::vector<SectionChanges> groupBySection(const std::vector<ConfigChange>& changes);
 
 // The heading of a section: its title ("interfaces" is "Gränssnitt"), or the key itself
 // when it has none, in upper case ("GRÄNSSNITT", "REVISION").

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "app/theme_css.h"
+#include "app/base/theme_css.h"
 
 #include <string_view>
 #include <utility>

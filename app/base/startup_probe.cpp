@@ -1,4 +1,4 @@
-#include "app/startup_probe.h"
+#include "app/base/startup_probe.h"
 
 #include <cstdio>
 #include <cstdlib>

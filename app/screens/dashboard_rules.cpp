@@ -1,4 +1,4 @@
-#include "app/dashboard_metrics.h"
+#include "app/screens/dashboard_rules.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "app/theme_ui.h"
+#include "app/base/theme_ui.h"
 
 #include <iostream>
 
@@ -7,7 +7,7 @@
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 
-#include "app/theme_css.h"
+#include "app/base/theme_css.h"
 
 namespace velmora {
 

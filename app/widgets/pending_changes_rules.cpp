@@ -1,4 +1,4 @@
-#include "app/change_review.h"
+#include "app/widgets/pending_changes_rules.h"
 
 #include <array>
 #include <utility>
@@ -67,7 +67,7 @@ std::string orDash(const std::optional<std::string>& text) {
 
 }  // namespace
 
-std::vector<SectionChanges> _groupBySection(const std::vector<ConfigChange>& changes) {
+std::vector<SectionChanges> groupBySection(const std::vector<ConfigChange>& changes) {
   std::vector<SectionChanges> groups;
   for (const ConfigChange& change : changes) {
     SectionChanges* group = nullptr;

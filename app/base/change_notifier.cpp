@@ -1,4 +1,4 @@
-#include "app/change_notifier.h"
+#include "app/base/change_notifier.h"
 
 #include <utility>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/route_rules.h"
+#include "app/screens/routes_rules.h"
 
 #include <algorithm>
 #include <chrono>

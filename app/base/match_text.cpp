@@ -1,4 +1,4 @@
-#include "app/match_text.h"
+#include "app/base/match_text.h"
 
 namespace velmora {
 namespace {

@@ -1,6 +1,6 @@
 // The dashboard's rates: the first poll, deltas, counter resets, the sample lookup and an
 // empty answer; the system-card texts and the disk colour.
-#include "app/dashboard_metrics.h"
+#include "app/screens/dashboard_rules.h"
 
 #include <gtest/gtest.h>
 

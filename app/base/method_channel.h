@@ -20,7 +20,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/async.h"
+#include "app/base/async.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/async.h"
+#include "app/base/async.h"
 
 namespace velmora {
 

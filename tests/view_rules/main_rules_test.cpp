@@ -1,6 +1,6 @@
 // What the main screen shows, worked out from the session state: destinations and the
 // selection, the WAN address, the banner texts and the version chip.
-#include "app/main_navigation.h"
+#include "app/screens/main_rules.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "app/async.h"
+#include "app/base/async.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/platform.h"
+#include "app/base/platform.h"
 
 namespace velmora {
 

@@ -1,5 +1,5 @@
 // The route dialog's checks and save rules.
-#include "app/route_rules.h"
+#include "app/screens/routes_rules.h"
 
 #include <gtest/gtest.h>
 

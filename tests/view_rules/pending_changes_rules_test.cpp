@@ -1,5 +1,5 @@
 // The texts of the pending-changes review: grouping, headings, field labels and rows.
-#include "app/change_review.h"
+#include "app/widgets/pending_changes_rules.h"
 
 #include <optional>
 #include <string>
@@ -27,9 +27,9 @@ TEST(ReviewGrouping, SectionsInOrderOfTheirFirstChangeChangesInListOrder) {
   const ConfigChange a2 = change("policies", "Mail", "", K::removed, "action=drop", std::nullopt);
   const ConfigChange c1 = change("revision", "", "", K::modified, "7", "8");
   EXPECT_EQ(
-      _groupBySection({a1, b1, a2, c1}),
+      groupBySection({a1, b1, a2, c1}),
       (std::vector<SectionChanges>{{"policies", {a1, a2}}, {"zones", {b1}}, {"revision", {c1}}}));
-  EXPECT_TRUE(_groupBySection({}).empty());
+  EXPECT_TRUE(groupBySection({}).empty());
 }
 
 TEST(ReviewTexts, SectionHeadingsAndFieldLabels) {
@@ -87,7 +87,7 @@ TEST(ReviewTexts, RowsShowItemFieldAndValuesByKind) {
 TEST(ReviewTexts, ARevisionOnlyDifferenceIsOneRowUnderRevision) {
   const ConfigModel running = *ConfigModel::fromJson(Json{{"revision", 7}});
   const ConfigModel candidate = *ConfigModel::fromJson(Json{{"revision", 8}});
-  const auto groups = _groupBySection(diffConfigs(&running, &candidate));
+  const auto groups = groupBySection(diffConfigs(&running, &candidate));
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(sectionHeading(groups[0].section), "REVISION");
   ASSERT_EQ(groups[0].changes.size(), 1u);

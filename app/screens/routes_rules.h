@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/models/config_model.h"
-#include "app/timer_source.h"
+#include "app/base/timer_source.h"
 
 namespace velmora {
 

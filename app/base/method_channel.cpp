@@ -1,4 +1,4 @@
-#include "app/method_channel.h"
+#include "app/base/method_channel.h"
 
 #include <cstring>
 #include <limits>

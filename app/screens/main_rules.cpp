@@ -1,4 +1,4 @@
-#include "app/main_navigation.h"
+#include "app/screens/main_rules.h"
 
 #include <array>
 #include <cctype>
