@@ -3,6 +3,43 @@
 namespace velmora::json_read {
 namespace {
 
+// The library's tree builder, refusing (and so ending the parse at) the first array or
+// object nested deeper than the limit.
+template <class J>
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<J> {
+  using Base = nlohmann::detail::json_sax_dom_parser<J>;
+
+ public:
+  DepthLimitedBuilder(J& result, int maxDepth) : Base(result, false), maxDepth_(maxDepth) {}
+
+  bool start_object(std::size_t elements) { return enter() && Base::start_object(elements); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t elements) { return enter() && Base::start_array(elements); }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+
+ private:
+  bool enter() { return ++depth_ <= maxDepth_; }
+
+  int maxDepth_;
+  int depth_ = 0;
+};
+
+template <class J>
+std::optional<J> parseWithLimit(std::string_view text, int maxDepth) {
+  J result;
+  DepthLimitedBuilder<J> builder(result, maxDepth);
+  const bool parsed = J::sax_parse(text, &builder, nlohmann::detail::input_format_t::json,
+                                   /*strict=*/true, /*ignore_comments=*/false);
+  if (!parsed || builder.is_errored()) return std::nullopt;
+  return std::optional<J>(std::move(result));
+}
+
 const char* describe(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null:
@@ -26,6 +63,14 @@ const char* describe(const Json& v) {
 }
 
 }  // namespace
+
+std::optional<Json> parseLimited(std::string_view text, int maxDepth) {
+  return parseWithLimit<Json>(text, maxDepth);
+}
+
+std::optional<nlohmann::ordered_json> parseOrderedLimited(std::string_view text, int maxDepth) {
+  return parseWithLimit<nlohmann::ordered_json>(text, maxDepth);
+}
 
 bool ReadError::expected(const char* what, const Json& got) {
   reason = std::string("expected ") + what + ", got " + describe(got);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +14,17 @@
 namespace velmora::json_read {
 
 using Json = nlohmann::json;
+
+// The deepest nesting of arrays and objects a value read from outside may have. The
+// agent's records and documents stay below ten levels; copying, comparing or writing a
+// value recurses once per level, so a value nested thousands deep would exhaust the stack.
+inline constexpr int kMaxDepth = 64;
+
+// `text` as JSON, or none when it is not JSON or nests deeper than `maxDepth`. The depth
+// is refused while parsing, before a tree that deep exists.
+std::optional<Json> parseLimited(std::string_view text, int maxDepth = kMaxDepth);
+std::optional<nlohmann::ordered_json> parseOrderedLimited(std::string_view text,
+                                                          int maxDepth = kMaxDepth);
 
 // Why a read failed, with the JSON path of the offending value, collected from the inside
 // out while the failure travels up, so a successful read pays nothing for it

@@ -27,8 +27,10 @@ Task<std::optional<nlohmann::json>> ApiService::updateCheck() {
 Task<std::optional<std::string>> ApiService::updateDownload() {
   ActionTexts texts{.fallback = fixedText("Nedladdning misslyckades"),
                     .errorPrefix = "Nedladdning misslyckades: "};
+  Request request = Request::post("/api/v1/system/update/download");
+  request.timeLimit = kTransferLimit;
   Task<std::variant<nlohmann::json, std::string>> downloading =
-      postForJson(Request::post("/api/v1/system/update/download"), std::move(texts));
+      postForJson(std::move(request), std::move(texts));
   std::variant<nlohmann::json, std::string> answer = co_await downloading;
   if (auto* failure = std::get_if<std::string>(&answer)) co_return std::move(*failure);
   const auto& reply = std::get<nlohmann::json>(answer);
@@ -59,8 +61,10 @@ Task<std::optional<std::string>> ApiService::rollbackToVersion(std::string versi
 Task<BackupResult> ApiService::createBackup(std::string passphrase) {
   ActionTexts texts{fixedText("Backup misslyckades")};
   const std::string unreadable = texts.errorPrefix + kUnreadableReply;
-  Task<std::variant<nlohmann::json, std::string>> backingUp = postForJson(
-      Request::post("/api/v1/system/backup", {{"passphrase", passphrase}}), std::move(texts));
+  Request request = Request::post("/api/v1/system/backup", {{"passphrase", passphrase}});
+  request.timeLimit = kTransferLimit;
+  Task<std::variant<nlohmann::json, std::string>> backingUp =
+      postForJson(std::move(request), std::move(texts));
   std::variant<nlohmann::json, std::string> answer = co_await backingUp;
   BackupResult result;
   if (auto* failure = std::get_if<std::string>(&answer)) {
@@ -79,8 +83,10 @@ Task<BackupResult> ApiService::createBackup(std::string passphrase) {
 
 Task<std::optional<std::string>> ApiService::restoreBackup(std::string backupB64,
                                                            std::string passphrase) {
-  return postAction(Request::post("/api/v1/system/restore",
-                                  {{"backup_b64", backupB64}, {"passphrase", passphrase}}),
+  Request request = Request::post("/api/v1/system/restore",
+                                  {{"backup_b64", backupB64}, {"passphrase", passphrase}});
+  request.timeLimit = kTransferLimit;
+  return postAction(std::move(request),
                     {.fallback = fixedText("Återställning misslyckades"), .errorIsDone = true});
 }
 

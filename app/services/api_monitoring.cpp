@@ -55,12 +55,8 @@ Task<NetworkHealthResult> ApiService::getNetworkHealth() {
   if (reply.status == 404) {
     result.unsupported = true;  // this agent does not offer the function
   } else if (reply.ok()) {
-    try {
-      nlohmann::json snapshot = nlohmann::json::parse(reply.body);
-      if (snapshot.is_object()) result.data = std::move(snapshot);
-    } catch (const std::exception&) {
-      // no snapshot
-    }
+    std::optional<nlohmann::json> snapshot = parseAnswer(reply.body);
+    if (snapshot && snapshot->is_object()) result.data = std::move(snapshot);
   }
   co_return result;
 }

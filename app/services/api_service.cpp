@@ -6,6 +6,7 @@
 #include <libsoup/soup.h>
 
 #include "app/localization.h"
+#include "app/models/json_read.h"
 #include "app/models/record_codec.h"
 #include "app/services/preferences.h"
 
@@ -88,33 +89,88 @@ HttpClient& ApiService::client() {
 
 // --- The request mechanism ----------------------------------------------------------
 
+// One exchange on its way: the message, then the answer's body read piece by piece, so
+// that an answer larger than the limit fails once the limit is passed instead of being
+// held whole.
+struct ApiService::InFlight {
+  Resolver<Reply> resolve;
+  std::shared_ptr<SoupMessage> message;
+  GCancellable* cancellable;
+  std::size_t maxBytes;
+  GInputStream* stream = nullptr;
+  Reply reply;
+
+  InFlight(Resolver<Reply> r, std::shared_ptr<SoupMessage> m, GCancellable* c, std::size_t limit)
+      : resolve(std::move(r)), message(std::move(m)), cancellable(c), maxBytes(limit) {
+    g_object_ref(cancellable);
+  }
+  ~InFlight() {
+    if (stream != nullptr) g_object_unref(stream);
+    g_object_unref(cancellable);
+  }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+
+  static void finish(InFlight* self, std::string error) {
+    std::unique_ptr<InFlight> owned(self);
+    if (!error.empty()) {
+      owned->reply.status = 0;  // a part of an answer is no answer
+      owned->reply.body.clear();
+      owned->reply.error = std::move(error);
+    }
+    owned->resolve(std::move(owned->reply));  // dropped when the caller is gone
+  }
+
+  static std::string errorText(GError* error) {
+    std::string text = error != nullptr ? error->message : "okänt fel";
+    g_clear_error(&error);
+    return text;
+  }
+
+  // Whole pieces: libsoup's reader of chunked bodies cannot read a very short one. At
+  // most one piece past the limit is ever held.
+  void readNext() {
+    constexpr std::size_t kPiece = 64 * 1024;
+    g_input_stream_read_bytes_async(stream, kPiece, G_PRIORITY_DEFAULT, cancellable,
+                                    &InFlight::onRead, this);
+  }
+
+  static void onSent(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<InFlight*>(data);
+    GError* error = nullptr;
+    self->stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+    if (self->stream == nullptr) return finish(self, errorText(error));
+    SoupMessage* msg = self->message.get();
+    self->reply.status = static_cast<int>(soup_message_get_status(msg));
+    SoupMessageHeaders* headers = soup_message_get_response_headers(msg);
+    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+        soup_message_headers_get_content_length(headers) > static_cast<goffset>(self->maxBytes)) {
+      return finish(self, kAnswerTooLarge);
+    }
+    self->readNext();
+  }
+
+  static void onRead(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<InFlight*>(data);
+    GError* error = nullptr;
+    GBytes* bytes = g_input_stream_read_bytes_finish(G_INPUT_STREAM(source), result, &error);
+    if (bytes == nullptr) return finish(self, errorText(error));
+    gsize size = 0;
+    const auto* piece = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    if (size > 0) self->reply.body.append(piece, size);
+    g_bytes_unref(bytes);
+    if (size == 0) return finish(self, "");
+    if (self->reply.body.size() > self->maxBytes) return finish(self, kAnswerTooLarge);
+    self->readNext();
+  }
+};
+
 void ApiService::send(SoupSession* session, std::shared_ptr<SoupMessage> message,
-                      GCancellable* cancellable, Resolver<Reply> resolve) {
-  struct InFlight {
-    Resolver<Reply> resolve;
-    std::shared_ptr<SoupMessage> message;
-  };
+                      GCancellable* cancellable, std::size_t maxBytes, Resolver<Reply> resolve) {
   SoupMessage* msg = message.get();
-  soup_session_send_and_read_async(
-      session, msg, G_PRIORITY_DEFAULT, cancellable,
-      [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<InFlight> inFlight(static_cast<InFlight*>(data));
-        GError* error = nullptr;
-        GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
-        Reply reply;
-        if (bytes == nullptr) {
-          reply.error = error != nullptr ? error->message : "okänt fel";
-          g_clear_error(&error);
-        } else {
-          reply.status = static_cast<int>(soup_message_get_status(inFlight->message.get()));
-          gsize size = 0;
-          const auto* body = static_cast<const char*>(g_bytes_get_data(bytes, &size));
-          if (body != nullptr) reply.body.assign(body, size);
-          g_bytes_unref(bytes);
-        }
-        inFlight->resolve(std::move(reply));  // dropped when the caller is gone
-      },
-      new InFlight{std::move(resolve), std::move(message)});
+  auto* inFlight = new InFlight(std::move(resolve), std::move(message), cancellable, maxBytes);
+  soup_session_send_async(session, msg, G_PRIORITY_DEFAULT, cancellable, &InFlight::onSent,
+                          inFlight);
 }
 
 Task<ApiService::Reply> ApiService::exchange(Request request) {
@@ -174,20 +230,19 @@ Task<ApiService::Reply> ApiService::exchange(Request request) {
   CancellablePtr cancellable(g_cancellable_new(), g_object_unref);
   auto timedOut = std::make_shared<bool>(false);
   Timer limit;  // dies with this frame
-  if (request.timeLimit) {
-    limit.startOnce(timers_, *request.timeLimit, [cancellable, timedOut]() {
-      *timedOut = true;
-      g_cancellable_cancel(cancellable.get());
-    });
-  }
+  limit.startOnce(timers_, request.timeLimit, [cancellable, timedOut]() {
+    *timedOut = true;
+    g_cancellable_cancel(cancellable.get());
+  });
 
   // Named, not temporaries of the co_await expression: GCC 12 destroys such temporaries
   // twice when they have non-trivial destructors.
   SoupSession* session = client().session();
-  std::function<void(Resolver<Reply>)> start = [session, message,
-                                                cancellable](Resolver<Reply> resolve) {
+  const std::size_t maxBytes = maxAnswerBytes_;
+  std::function<void(Resolver<Reply>)> start = [session, message, cancellable,
+                                                maxBytes](Resolver<Reply> resolve) {
     resolve.onCancel([cancellable]() { g_cancellable_cancel(cancellable.get()); });
-    send(session, message, cancellable.get(), std::move(resolve));
+    send(session, message, cancellable.get(), maxBytes, std::move(resolve));
   };
   CallbackAwaiter<Reply> answer = awaitCallback<Reply>(std::move(start));
   Reply reply = co_await answer;
@@ -195,14 +250,14 @@ Task<ApiService::Reply> ApiService::exchange(Request request) {
   co_return reply;
 }
 
+std::optional<nlohmann::json> ApiService::parseAnswer(const std::string& body) {
+  return json_read::parseLimited(body);
+}
+
 Task<std::optional<nlohmann::json>> ApiService::fetchJson(Request request) {
   Reply reply = co_await exchange(std::move(request));
   if (!reply.ok()) co_return std::nullopt;
-  try {
-    co_return nlohmann::json::parse(reply.body);
-  } catch (const std::exception&) {
-    co_return std::nullopt;
-  }
+  co_return parseAnswer(reply.body);
 }
 
 Task<std::optional<nlohmann::json>> ApiService::fetchObject(Request request) {
@@ -288,13 +343,12 @@ Task<std::variant<nlohmann::json, std::string>> ApiService::postForJson(Request 
     std::string failure = failureText(reply, texts).value_or(texts.errorPrefix + reply.error);
     co_return std::variant<nlohmann::json, std::string>(std::in_place_index<1>, failure);
   }
-  try {
-    co_return std::variant<nlohmann::json, std::string>(std::in_place_index<0>,
-                                                        nlohmann::json::parse(reply.body));
-  } catch (const std::exception&) {
+  std::optional<nlohmann::json> value = parseAnswer(reply.body);
+  if (!value) {
     co_return std::variant<nlohmann::json, std::string>(std::in_place_index<1>,
                                                         texts.errorPrefix + kUnreadableReply);
   }
+  co_return std::variant<nlohmann::json, std::string>(std::in_place_index<0>, std::move(*value));
 }
 
 Task<std::string> ApiService::runCommand(Request request, ActionTexts texts) {
@@ -348,7 +402,7 @@ Task<void> ApiService::logout() {
 
 Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Millis> timeLimit) {
   Request request = Request::get("/api/v1/system");
-  request.timeLimit = timeLimit;
+  if (timeLimit) request.timeLimit = *timeLimit;
   return fetchRecord<nlohmann::json>(
       std::move(request), [](const nlohmann::json& reply) -> std::optional<nlohmann::json> {
         if (!reply.is_object()) return std::nullopt;

@@ -16,7 +16,13 @@
 //    none for a reader of one object, an empty list for a reader of a list, false for a
 //    yes/no action, an error text for an action that reports one (none = done), and a
 //    fixed or error text in place of a command's output;
-//  - no time limit of its own, except logout (5 seconds).
+//  - an answer holds at most 64 MiB; a larger one fails its operation once the limit is
+//    passed (it is never held whole);
+//  - an operation waits at most a minute for its whole answer (logout 5 seconds); the
+//    diagnostics tools and the long transfers (update download, backup, restore) have
+//    limits of their own. Past its limit the operation fails like one without an answer;
+//  - an answer nested deeper than json_read::kMaxDepth is refused while it is parsed and
+//    fails like any answer that is not JSON.
 //
 // The operations are grouped by family: authentication, status and configuration here
 // (api_service.cpp), the editors' calls in api_config_ops.cpp, monitoring in
@@ -26,6 +32,7 @@
 // `token` when they build their request. Destroying the awaiting coroutine cancels the
 // request; its answer is dropped.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +65,14 @@ class ApiService {
  public:
   static constexpr const char* kDefaultBaseUrl = "https://localhost:8443";
   static constexpr Millis kLogoutLimit{5000};
+  // How long an operation waits for its whole answer.
+  static constexpr Millis kAnswerLimit{60 * 1000};
+  // The diagnostics tools: a full port scan on the appliance runs for minutes.
+  static constexpr Millis kToolLimit{15 * 60 * 1000};
+  // Long transfers: the update download, a backup and its restore.
+  static constexpr Millis kTransferLimit{10 * 60 * 1000};
+  // The largest answer read; far above any real document.
+  static constexpr std::size_t kMaxAnswerBytes = std::size_t{64} << 20;
 
   // `preferences` keeps the certificate pins; both must outlive the service.
   explicit ApiService(Preferences& preferences, TimerSource& timers = TimerSource::system());
@@ -264,7 +279,7 @@ class ApiService {
     // No body at all, a JSON value serialised when sent, or a ready JSON text.
     std::variant<std::monostate, nlohmann::ordered_json, std::string> body;
     Headers headers = Headers::standard;
-    std::optional<Millis> timeLimit;  // none: the transport's own defaults
+    Millis timeLimit = kAnswerLimit;  // for the whole exchange, the answer's body included
 
     static Request get(std::string path, Query query = {}) {
       Request r;
@@ -323,10 +338,16 @@ class ApiService {
   // Said of a status-200 reply that cannot be read.
   static constexpr const char* kUnreadableReply = "oläsbart svar från brandväggen";
 
+  // Said of an answer past the size limit.
+  static constexpr const char* kAnswerTooLarge = "svaret från brandväggen är för stort";
+
   // Sends one request; never throws.
   Task<Reply> exchange(Request request);
+  struct InFlight;
   static void send(SoupSession* session, std::shared_ptr<SoupMessage> message,
-                   GCancellable* cancellable, Resolver<Reply> resolve);
+                   GCancellable* cancellable, std::size_t maxBytes, Resolver<Reply> resolve);
+  // An answer's body as JSON; none when it is not JSON or nests too deeply.
+  static std::optional<nlohmann::json> parseAnswer(const std::string& body);
   // The reply decoded as JSON after status 200, else none.
   Task<std::optional<nlohmann::json>> fetchJson(Request request);
   // The reply read by `read` (which may throw: the result is then none).
@@ -367,13 +388,16 @@ class ApiService {
   static std::optional<std::string> failureText(const Reply& reply, const ActionTexts& texts);
   static bool succeeded(const Reply& reply, const ActionTexts& texts);
 
+  // A diagnostics tool's request, with the tools' time limit.
+  static Request toolRequest(std::string path, nlohmann::ordered_json body);
   HttpClient& client();
   Task<std::optional<ConfigModel>> fetchConfig(std::string path);
 
   Preferences& preferences_;
   TimerSource& timers_;
   GTlsDatabase* trustDatabase_ = nullptr;
-  std::unique_ptr<HttpClient> client_;  // made at the first request
+  std::unique_ptr<HttpClient> client_;            // made at the first request
+  std::size_t maxAnswerBytes_ = kMaxAnswerBytes;  // tests use a small one
 };
 
 template <class T>

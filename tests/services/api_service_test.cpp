@@ -2,12 +2,15 @@
 // failure result of each kind of operation, the address rules, login and logout.
 #include "app/services/api_service.h"
 
+#include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/models/json_read.h"
 #include "app/services/preferences.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_server.h"
@@ -22,6 +25,7 @@ class ApiServiceTestAccess {
     ApiService::Reply reply = co_await api.exchange(ApiService::Request::get(path, query));
     co_return reply.status;
   }
+  static void setMaxAnswerBytes(ApiService& api, std::size_t bytes) { api.maxAnswerBytes_ = bytes; }
 };
 
 namespace {
@@ -446,6 +450,124 @@ TEST_F(ApiServiceTest, ActionsSucceedOnStatus200Only) {
   EXPECT_EQ(blockOn(api.applyConfig()), std::nullopt);
   EXPECT_TRUE(blockOn(api.confirmConfig()));
   EXPECT_TRUE(blockOn(api.rollbackConfig()));
+}
+
+// --- Hostile answers --------------------------------------------------------------------
+
+// An operation started now whose result is read later, while the test drives the timers.
+template <class T>
+struct Started {
+  explicit Started(Task<T> task) {
+    scope.spawn([](Task<T> task, std::optional<T>& result) -> Task<void> {
+      T value = co_await task;
+      result.emplace(std::move(value));
+    }(std::move(task), result));
+  }
+  std::optional<T> result;
+  Scope scope;
+};
+
+std::string nestedArrays(int depth) {
+  return std::string(static_cast<std::size_t>(depth), '[') +
+         std::string(static_cast<std::size_t>(depth), ']');
+}
+
+std::string nestedObjects(int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i)
+    text += R"({"a":)";
+  text += "1";
+  text.append(static_cast<std::size_t>(depth), '}');
+  return text;
+}
+
+// A chunked answer without a length, in pieces of 100 bytes.
+std::string chunkedAnswer(const std::string& body) {
+  std::string raw =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+  for (std::size_t at = 0; at < body.size(); at += 100) {
+    const std::string piece = body.substr(at, 100);
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+    raw += size + piece + "\r\n";
+  }
+  return raw + "0\r\n\r\n";
+}
+
+TEST_F(ApiServiceTest, AnAnswerNestedTooDeeplyFailsItsOperation) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"arrays 100000 deep", nestedArrays(100000)},
+      {"objects 100000 deep", nestedObjects(100000)},
+      {"one level past the limit", R"({"hostname":)" + nestedArrays(json_read::kMaxDepth) + "}"},
+  };
+  for (const auto& [name, body] : cases) {
+    SCOPED_TRACE(name);
+    for (const char* path :
+         {"/api/v1/system", "/api/v1/config/running", "/api/v1/diagnostics/network-health"}) {
+      server.on("GET", path, TestResponse::text(body));
+    }
+    server.on("POST", "/api/v1/diagnostics/ping", TestResponse::text(body));
+    EXPECT_EQ(blockOn(api.getSystemStatus()), std::nullopt);
+    EXPECT_EQ(blockOn(api.getRunningConfig()), std::nullopt);
+    EXPECT_EQ(blockOn(api.getNetworkHealth()), NetworkHealthResult{});
+    EXPECT_EQ(blockOn(api.ping("fw")), "Fel: oläsbart svar från brandväggen");
+  }
+  // Nested up to the limit, an answer is read.
+  const std::string deepest = R"({"hostname":)" + nestedArrays(json_read::kMaxDepth - 1) + "}";
+  server.on("GET", "/api/v1/system", TestResponse::text(deepest));
+  EXPECT_EQ(blockOn(api.getSystemStatus()), json::parse(deepest));
+}
+
+TEST_F(ApiServiceTest, AnAnswerPastTheSizeLimitFailsItsOperation) {
+  ApiServiceTestAccess::setMaxAnswerBytes(api, 1024);
+  const std::string filler(1024 - std::string(R"({"hostname":""})").size(), 'x');
+  const std::string atLimit = R"({"hostname":")" + filler + R"("})";
+  const std::string pastLimit = R"({"hostname":"x)" + filler + R"("})";
+  ASSERT_EQ(atLimit.size(), 1024u);
+  for (const auto& response :
+       {TestResponse::text(atLimit), TestResponse::rawBytes(chunkedAnswer(atLimit))}) {
+    server.on("GET", "/api/v1/system", response);
+    EXPECT_EQ(blockOn(api.getSystemStatus()), json::parse(atLimit));
+  }
+  const std::pair<const char*, TestResponse> cases[] = {
+      {"with its length announced", TestResponse::text(pastLimit)},
+      {"chunked without a length", TestResponse::rawBytes(chunkedAnswer(pastLimit))},
+  };
+  for (const auto& [name, response] : cases) {
+    SCOPED_TRACE(name);
+    server.on("GET", "/api/v1/system", response);
+    server.on("POST", "/api/v1/config/apply", response);
+    EXPECT_EQ(blockOn(api.getSystemStatus()), std::nullopt);
+    EXPECT_EQ(blockOn(api.applyConfig()), "Fel: svaret från brandväggen är för stort");
+  }
+}
+
+TEST_F(ApiServiceTest, AnAnswerThatNeverEndsFailsAtItsOperationsTimeLimit) {
+  // The headers and a part of the body, then silence; or no answer at all.
+  const std::string partial =
+      "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"ho";
+  server.on("GET", "/api/v1/system", TestResponse::rawThenSilence(partial));
+  server.on("POST", "/api/v1/config/apply", TestResponse::hang());
+  server.on("POST", "/api/v1/diagnostics/ping", TestResponse::rawThenSilence(partial));
+  Started<std::optional<json>> status(api.getSystemStatus());
+  Started<std::optional<std::string>> apply(api.applyConfig());
+  Started<std::string> ping(api.ping("fw"));
+  ASSERT_TRUE(testing::runUntil([&] { return server.requests().size() == 3; }));
+  testing::drainMainContext();
+  timers.advance(ApiService::kAnswerLimit - Millis(1));
+  testing::drainMainContext();
+  EXPECT_FALSE(status.result || apply.result || ping.result);
+
+  timers.advance(Millis(1));
+  ASSERT_TRUE(testing::runUntil([&] { return status.result && apply.result; }));
+  EXPECT_EQ(*status.result, std::nullopt);
+  EXPECT_EQ(*apply.result, "Fel: Tidsgränsen överskreds");
+  // A diagnostics tool waits longer.
+  testing::drainMainContext();
+  EXPECT_FALSE(ping.result);
+  timers.advance(ApiService::kToolLimit - ApiService::kAnswerLimit);
+  ASSERT_TRUE(testing::runUntil([&] { return ping.result.has_value(); }));
+  EXPECT_EQ(*ping.result, "Fel: Tidsgränsen överskreds");
 }
 
 }  // namespace

@@ -179,6 +179,12 @@ TestResponse TestResponse::rawBytes(std::string bytes) {
   return r;
 }
 
+TestResponse TestResponse::rawThenSilence(std::string bytes) {
+  TestResponse r = rawBytes(std::move(bytes));
+  r.mode = Mode::rawThenSilence;
+  return r;
+}
+
 TestResponse TestResponse::dropConnection() {
   TestResponse r;
   r.mode = Mode::drop;
@@ -220,6 +226,11 @@ void TestServer::start(int port) {
 
 void TestServer::stop() {
   if (server_ == nullptr) return;
+  for (GIOStream* stream : silent_) {
+    g_io_stream_close(stream, nullptr, nullptr);
+    g_object_unref(stream);
+  }
+  silent_.clear();
   soup_server_disconnect(server_);
   g_object_unref(server_);
   server_ = nullptr;
@@ -289,12 +300,18 @@ void TestServer::handle(SoupServerMessage* msg, const char* path) {
       break;
     }
     case TestResponse::Mode::raw:
+    case TestResponse::Mode::rawThenSilence:
     case TestResponse::Mode::drop: {
       GIOStream* stream = soup_server_message_steal_connection(msg);
       if (stream == nullptr) break;
       if (!response.raw.empty()) {
         g_output_stream_write_all(g_io_stream_get_output_stream(stream), response.raw.data(),
                                   response.raw.size(), nullptr, nullptr, nullptr);
+      }
+      if (response.mode == TestResponse::Mode::rawThenSilence) {
+        g_output_stream_flush(g_io_stream_get_output_stream(stream), nullptr, nullptr);
+        silent_.push_back(stream);
+        break;
       }
       g_io_stream_close(stream, nullptr, nullptr);
       g_object_unref(stream);

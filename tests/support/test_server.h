@@ -23,6 +23,7 @@
 #include <nlohmann/json.hpp>
 
 typedef struct _GHashTable GHashTable;
+typedef struct _GIOStream GIOStream;
 typedef struct _GTlsCertificate GTlsCertificate;
 typedef struct _GTlsDatabase GTlsDatabase;
 typedef struct _SoupServer SoupServer;
@@ -67,10 +68,11 @@ struct RecordedRequest {
 // What the server does with a request.
 struct TestResponse {
   enum class Mode {
-    answer,    // status, headers and body as given
-    raw,       // writes `raw` on the connection as it stands, then closes it
-    drop,      // closes the connection without answering
-    noAnswer,  // never answers (the request stays open until the client gives up)
+    answer,          // status, headers and body as given
+    raw,             // writes `raw` on the connection as it stands, then closes it
+    drop,            // closes the connection without answering
+    noAnswer,        // never answers (the request stays open until the client gives up)
+    rawThenSilence,  // writes `raw` on the connection, then keeps it open and silent
   };
   Mode mode = Mode::answer;
   int status = 200;
@@ -83,6 +85,8 @@ struct TestResponse {
   static TestResponse text(std::string body, int status = 200);
   static TestResponse empty(int status);
   static TestResponse rawBytes(std::string bytes);
+  // The start of an answer (status line, headers, part of a body) and then nothing more.
+  static TestResponse rawThenSilence(std::string bytes);
   static TestResponse dropConnection();
   static TestResponse hang();
 };
@@ -128,6 +132,7 @@ class TestServer {
   int port_ = 0;
   std::map<std::pair<std::string, std::string>, TestHandler> handlers_;
   std::vector<RecordedRequest> requests_;
+  std::vector<GIOStream*> silent_;  // connections kept open without a word
 };
 
 // A loopback TCP port on which nothing listens: connecting to it is refused.
