@@ -4,7 +4,8 @@
 //
 // Reading and writing:
 //   std::string why;
-//   auto cfg = ConfigModel::fromJson(body, &why);   // nullopt (and a reason) on a wrong type
+//   auto cfg = ConfigModel::fromJsonText(body, &why);   // nullopt (and a reason) on a wrong type
+//   auto cfg = ConfigModel::fromJson(json, &why);       // the same from a parsed JSON value
 //   std::string text = cfg->toJsonText();           // the body sent to the agent
 //
 // Reading from views:
@@ -32,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -417,6 +419,14 @@ struct ConfigModel {
   // (A text that is not valid UTF-8, which only code can build, is written with U+FFFD
   // in place of the invalid bytes instead of failing.)
   std::string toJsonText() const;
+
+  // Reads the document from its JSON text: the same document, or the same failure and
+  // reason, as fromJson(nlohmann::json::parse(text)), several times faster. A text that
+  // is not JSON, or that nests arrays and objects deeper than kMaxTextDepth, is refused
+  // with a reason. Safe to call on any thread (it touches no shared state).
+  static std::optional<ConfigModel> fromJsonText(std::string_view text,
+                                                 std::string* whyNot = nullptr);
+  static constexpr int kMaxTextDepth = 64;
 };
 
 }  // namespace velmora

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "app/models/config_model.h"
@@ -26,8 +27,20 @@ inline std::string fullDocumentCompact() {
   return nlohmann::ordered_json::parse(fullDocumentText()).dump();
 }
 
+// Reads the document both ways, from a parsed JSON value and from its text, and expects
+// the same document or the same failure and reason.
 inline std::optional<ConfigModel> readConfig(std::string_view text, std::string* whyNot = nullptr) {
-  return ConfigModel::fromJson(nlohmann::json::parse(text), whyNot);
+  std::string whyTree, whyText;
+  auto fromTree = ConfigModel::fromJson(nlohmann::json::parse(text), &whyTree);
+  auto fromText = ConfigModel::fromJsonText(text, &whyText);
+  EXPECT_EQ(fromTree.has_value(), fromText.has_value()) << text;
+  if (fromTree && fromText) {
+    EXPECT_EQ(fromTree->toJsonText(), fromText->toJsonText()) << text;
+  } else {
+    EXPECT_EQ(whyTree, whyText) << text;
+  }
+  if (whyNot) *whyNot = whyTree;
+  return fromTree;
 }
 
 // Reads one model from text and writes it back compactly ("unreadable" when it fails).
