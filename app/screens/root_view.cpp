@@ -8,7 +8,6 @@
 #include "app/screens/login_screen.h"
 #include "app/screens/main_screen.h"
 #include "app/startup_probe.h"
-#include "app/widgets/accessible_guard.h"
 #include "app/widgets/view_style.h"
 
 namespace velmora {
@@ -42,7 +41,6 @@ VelmoraApp::VelmoraApp(Preferences& preferences, TimerSource& timers)
       timers_(timers),
       provider_(std::make_unique<ConfigProvider>(preferences, timers)) {
   installViewStyle(rootStyle);
-  guardDefunctAccessibles();
   get_style_context()->add_class("velmora-root");
   screen_ = makeScreen(page_);
   pack_start(*screen_, Gtk::PACK_EXPAND_WIDGET);
