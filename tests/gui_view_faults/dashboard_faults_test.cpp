@@ -36,7 +36,7 @@ int leftOf(Gtk::Widget& view, Gtk::Widget& widget) {
 // Whether a wrapped label breaks a line inside a word ("minut" / "es").
 bool splitsAWord(Gtk::Label& label) {
   const std::string text = label.get_layout()->get_text();
-  for (const auto& line : label.get_layout()->get_lines_readonly()) {
+  for (const auto& line : label.get_layout()->get_lines()) {
     const int end = line->get_start_index() + line->get_length();
     if (end <= 0 || end >= static_cast<int>(text.size())) continue;
     const auto before = static_cast<unsigned char>(text[end - 1]);
@@ -106,7 +106,7 @@ TEST_F(DashboardFaultsTest, CardsAndChartsHaveNamesAndAreReadInOrder) {
     Gtk::Widget* child = screen->systemCard(i).get_parent();
     ASSERT_NE(child, nullptr);
     const auto [value, sub] = screen->systemCardTexts(i);
-    EXPECT_NE(accessibleName(*child).find(value), Glib::ustring::npos) << i;
+    EXPECT_NE(accessibleName(*child).find(value), std::string::npos) << i;
     EXPECT_EQ(child->get_accessible()->get_description(), sub) << i;
   }
   AtkObject* flow = screen->interfaceCardFlow().get_accessible()->gobj();
@@ -119,7 +119,7 @@ TEST_F(DashboardFaultsTest, CardsAndChartsHaveNamesAndAreReadInOrder) {
     g_object_unref(child);
     EXPECT_EQ(accessibleName(screen->interfaceGraph(keys[i])), "Bandwidth graph for " + label);
     EXPECT_NE(screen->interfaceGraph(keys[i]).get_accessible()->get_description().find("IN: "),
-              Glib::ustring::npos);
+              std::string::npos);
   }
 }
 

@@ -1,11 +1,11 @@
 // The static-route list as a keyboard and screen-reader user meets it, with toolkit
 // warnings fatal: switching a route through its accessible action, the names of rows and
 // their controls, the focus around a rebuild and a dialog, the state without a document.
+#include <cstdint>
+
 #include <atk/atk.h>
 #include <cairomm/context.h>
 #include <cairomm/surface.h>
-
-#include <cstdint>
 #include <gtest/gtest.h>
 #include <gtkmm/switch.h>
 
@@ -85,7 +85,7 @@ TEST_F(RoutesFaultsTest, RowsAndTheirControlsNameTheRoute) {
     SCOPED_TRACE(name);
     Gtk::ListBoxRow& r = row(i);
     EXPECT_EQ(accessibleName(r), name);
-    EXPECT_NE(r.get_accessible()->get_description().find(routes()[i].network), Glib::ustring::npos);
+    EXPECT_NE(r.get_accessible()->get_description().find(routes()[i].network), std::string::npos);
     EXPECT_NO_THROW(controlIn<Gtk::Button>(r, "Edit route: " + name));
     EXPECT_NO_THROW(controlIn<Gtk::Button>(r, "Delete route: " + name));
     EXPECT_NO_THROW(controlIn<Gtk::Switch>(r, "Enabled: " + name));
@@ -103,7 +103,7 @@ TEST_F(RoutesFaultsTest, DialogsTakeTheFocusAndGiveItBackOnEscape) {
   ASSERT_NE(dialog->get_focus(), nullptr);
   EXPECT_NE(dynamic_cast<Gtk::Entry*>(dialog->get_focus()), nullptr);  // the first field
   g_signal_emit_by_name(dialog->gobj(), "close");                      // Escape
-  EXPECT_FALSE(dialog->get_visible());
+  ASSERT_TRUE(testing::runUntil([&] { return !dialog->get_visible(); }));
   EXPECT_EQ(window->get_focus(), &edit);
 
   auto& remove = controlIn<Gtk::Button>(row(0), "Delete route: " + name);
@@ -114,7 +114,7 @@ TEST_F(RoutesFaultsTest, DialogsTakeTheFocusAndGiveItBackOnEscape) {
   // The safe answer has the focus.
   EXPECT_EQ(question->get_focus(), question->get_widget_for_response(Gtk::RESPONSE_CANCEL));
   g_signal_emit_by_name(question->gobj(), "close");
-  EXPECT_FALSE(question->get_visible());
+  ASSERT_TRUE(testing::runUntil([&] { return !question->get_visible(); }));
   EXPECT_EQ(window->get_focus(), &remove);
   EXPECT_EQ(routes().size(), provider->workingConfig()->staticRoutes.size());
 }
@@ -148,7 +148,7 @@ TEST_F(RoutesFaultsTest, ARefusedStoreShowsTheAgentsReason) {
   Scope scope;
   scope.spawn(storeCandidate(*screen, *provider, broken));
   ASSERT_TRUE(testing::runUntil([&] { return area.showing(); }));
-  EXPECT_NE(area.text().find("static_routes[0].network"), Glib::ustring::npos) << area.text();
+  EXPECT_NE(area.text().find("static_routes[0].network"), std::string::npos) << area.text();
   EXPECT_EQ(area.color(), NoticeColor::error);
   EXPECT_EQ(routes()[0].network, before[0].network);
 }
@@ -176,8 +176,8 @@ std::uint32_t drawnColour(Gtk::Widget& label) {
   surface->flush();
   std::uint32_t best = 0;
   for (int y = 0; y < height; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(surface->get_data() +
-                                                             y * surface->get_stride());
+    const auto* row =
+        reinterpret_cast<const std::uint32_t*>(surface->get_data() + y * surface->get_stride());
     for (int x = 0; x < width; ++x) {
       if ((row[x] >> 24) > (best >> 24)) best = row[x];
     }

@@ -116,7 +116,7 @@ TEST_F(SessionFaultsTest, TheHeaderSaysWhenTheAgentDoesNotAnswer) {
   header.update(true);
   EXPECT_EQ(header.connection().get_text(), "ONLINE (" + agent.url() + ")");
   agent::Fault garbage;
-  garbage.path = "/api/v1/system/status";
+  garbage.path = "/api/v1/system";
   garbage.body = "garbage";
   agent.run([&](agent::Agent& a) { a.faults().add(garbage); });
   blockOn(provider->refreshSystemStatus());

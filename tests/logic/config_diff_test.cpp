@@ -230,10 +230,12 @@ TEST(ConfigDiff, TwoDocuments) {
   };
   const ConfigModel running = read(R"({"revision":7,"objects":[{"id":"o1","name":"Feed",
       "type":"iplist","source":{"kind":"custom_url","last_updated":"a","entry_count":1}}]})");
-  const ConfigModel candidate = read(R"({"revision":8,"objects":[{"id":"o1","name":"Feed",
+  const ConfigModel candidate = read(R"({"revision":8,"objects":[{"id":"o1","name":"Feed B",
       "type":"iplist","source":{"kind":"custom_url","last_updated":"b","entry_count":5}}]})");
-  EXPECT_EQ(diffConfigs(&running, &candidate),
-            (std::vector<ConfigChange>{{"revision", "", "", K::modified, "7", "8"}}));
+  // The revision and the feed's status are the agent's: the one change is the name.
+  EXPECT_EQ(
+      diffConfigs(&running, &candidate),
+      (std::vector<ConfigChange>{{"objects", "Feed B", "name", K::modified, "Feed", "Feed B"}}));
   EXPECT_TRUE(diffConfigs(&candidate, &candidate).empty());
   EXPECT_TRUE(diffConfigs(nullptr, &candidate).empty());
   EXPECT_TRUE(diffConfigs(&running, nullptr).empty());

@@ -154,7 +154,7 @@ TEST_F(SessionStateTest, AStatusReadWithoutAnswerMarksTheAgentAsNotAnswering) {
   agent::Fault dropping;
   dropping.drop = true;
   for (agent::Fault fault : {garbage, failing, dropping}) {
-    fault.path = "/api/v1/system/status";
+    fault.path = "/api/v1/system";
     SCOPED_TRACE(fault.toJson().dump());
     agent.run([&fault](agent::Agent& a) { a.faults().add(fault); });
     blockOn(provider->refreshSystemStatus());
