@@ -1,15 +1,18 @@
 // Reading the configuration document from any input: a document or a failure, never a
 // crash or a hang. A document that reads must write itself exactly as the JSON library
 // writes its tree, and read back to the very same text.
+#include "app/models/config_model.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
-#include "app/models/config_model.h"
+#include "app/models/json_read.h"
 
 namespace {
 
@@ -21,8 +24,11 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto json = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);
-  if (json.is_discarded()) return 0;
+  // Parsed as the client parses an agent's answer: too deep a value is refused.
+  const auto parsed =
+      velmora::json_read::parseLimited(std::string_view(reinterpret_cast<const char*>(data), size));
+  if (!parsed) return 0;
+  const nlohmann::json& json = *parsed;
 
   std::string why;
   const auto cfg = velmora::ConfigModel::fromJson(json, &why);
