@@ -3,6 +3,8 @@
 #include <iostream>
 #include <random>
 
+#include <gio/gio.h>
+
 #include "auth.h"
 #include "backup.h"
 #include "config_store.h"
@@ -28,11 +30,31 @@ void logToStderr(const std::string& line) {
   std::cerr << line << std::endl;
 }
 
+void runOnWorkerThread(std::function<void()> work, std::function<void()> done) {
+  struct Job {
+    std::function<void()> work;
+    std::function<void()> done;
+  };
+  auto* job = new Job{std::move(work), std::move(done)};
+  GTask* task = g_task_new(
+      nullptr, nullptr,
+      [](GObject*, GAsyncResult* result, gpointer) {
+        static_cast<Job*>(g_task_get_task_data(G_TASK(result)))->done();
+      },
+      nullptr);
+  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<Job*>(p); });
+  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
+    static_cast<Job*>(data)->work();
+    g_task_return_boolean(t, TRUE);
+  });
+  g_object_unref(task);
+}
+
 Agent::Agent(AgentOptions options, Clock& clock) : options_(std::move(options)), clock_(clock) {
   files_ = std::make_unique<StateFiles>(options_.stateDir);
   keys_ = std::make_unique<ApplianceKeys>(loadOrCreateKeys(*files_));
   auth_ = std::make_unique<AuthService>(*files_, clock_, options_.passwordIterations,
-                                        options_.adminPassword);
+                                        options_.adminPassword, options_.offload);
   config_ = std::make_unique<ConfigStore>(
       *files_, clock_, options_.log,
       [this](Json& doc) {

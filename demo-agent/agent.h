@@ -49,6 +49,9 @@ using LogSink = std::function<void(const std::string&)>;
 // Writes one line to stderr.
 void logToStderr(const std::string& line);
 
+// `work` on a worker thread, `done` on the thread-default main context of the caller.
+void runOnWorkerThread(std::function<void()> work, std::function<void()> done);
+
 struct AgentOptions {
   std::filesystem::path stateDir;
   std::string adminPassword = kDefaultAdminPassword;
@@ -59,6 +62,9 @@ struct AgentOptions {
   // How long a simulated restart (upgrade, restore, factory reset) refuses requests.
   Millis restartTime{8000};
   LogSink log = logToStderr;
+  // Where the password hashes of logins run, so that they never hold up other requests
+  // (tests run them in place).
+  Offload offload = runOnWorkerThread;
   // Seed of the simulated network and its traffic; none picks a random one.
   std::optional<std::uint64_t> seed;
 };

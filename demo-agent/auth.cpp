@@ -1,6 +1,7 @@
 #include "auth.h"
 
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -13,7 +14,6 @@ namespace velmora::agent {
 
 namespace {
 constexpr std::size_t kMaxPasswordBytes = 1024;
-constexpr std::size_t kMaxTrackedNames = 1000;
 
 // Length in characters of UTF-8 text (continuation bytes are not counted).
 std::size_t characters(const std::string& text) {
@@ -47,8 +47,8 @@ void checkRole(const std::string& role) {
 }  // namespace
 
 AuthService::AuthService(const StateFiles& files, Clock& clock, int iterations,
-                         const std::string& adminPassword)
-    : files_(files), clock_(clock), iterations_(iterations) {
+                         const std::string& adminPassword, Offload offload)
+    : files_(files), clock_(clock), iterations_(iterations), offload_(std::move(offload)) {
   if (auto stored = files_.readJson("users.json")) {
     try {
       users_ = parseUsers(*stored);
@@ -73,8 +73,8 @@ AuthService::AuthService(const StateFiles& files, Clock& clock, int iterations,
 }
 
 void AuthService::registerRoutes(Router& router) {
-  router.add("POST", "/api/v1/auth/login", Access::open,
-             [this](const Request& r) { return login(r); });
+  router.addAsync("POST", "/api/v1/auth/login", Access::open,
+                  [this](const Request& r, Reply reply) { login(r, std::move(reply)); });
   router.add("POST", "/api/v1/auth/logout", Access::session,
              [this](const Request& r) { return logout(r); });
   router.add("GET", "/api/v1/auth/users", Access::admin,
@@ -107,50 +107,131 @@ bool AuthService::checkPassword(const std::string& userId, const std::string& pa
   return user && verifyPassword(password, user->passwordRecord);
 }
 
-Response AuthService::login(const Request& r) {
+void AuthService::login(const Request& r, Reply reply) {
   Json body = requireBody(r);
   std::string username = requireText(body, "username");
   std::string password = requireText(body, "password");
   bool remember = optionalFlag(body, "remember", false);
+  // No account has such a name; refused before anything of it is kept.
+  if (username.size() > kMaxLoginNameBytes) throw HttpError{400, "The user name is too long."};
   TimePoint now = clock_.now();
+  FailureKey key{username, r.remoteAddress};
 
-  auto failed = failures_.find(username);
-  if (failed != failures_.end() && failed->second.lockedUntil > now) {
-    auto wait = std::chrono::ceil<std::chrono::seconds>(failed->second.lockedUntil - now);
-    return Response::text(
-        429, "Too many failed logins; try again in " + std::to_string(wait.count()) + " seconds.");
-  }
+  auto tooMany = [&](TimePoint until) {
+    auto wait = std::chrono::ceil<std::chrono::seconds>(until - now);
+    reply(Response::text(429, "Too many failed logins; try again in " +
+                                  std::to_string(std::max<long long>(wait.count(), 1)) +
+                                  " seconds."));
+  };
+  if (auto until = lockedUntil(key, now)) return tooMany(*until);
+  if (!countFailure(key, now)) return tooMany(now + kLoginLockTime);
+
   const User* user = findByName(username);
-  bool ok;
-  if (user) {
-    ok = verifyPassword(password, user->passwordRecord);
-  } else {
-    // Spend the same time as for a real account, so timing does not reveal user names.
-    static const std::string dummy = hashPassword("not a password", iterations_);
-    verifyPassword(password, dummy);
-    ok = false;
-  }
-  if (!ok) {
-    if (failures_.size() >= kMaxTrackedNames) failures_.clear();
-    Failures& f = failures_[username];
-    if (++f.count >= kLoginAttemptsBeforeLock) {
-      f.count = 0;
-      f.lockedUntil = now + kLoginLockTime;
-    }
-    return Response::text(401, "Wrong user name or password.");
-  }
-  failures_.erase(username);
+  std::string userId = user ? user->id : "";
+  std::string record = user ? user->passwordRecord : "";
+  auto ok = std::make_shared<bool>(false);
+  const int iterations = iterations_;
+  std::weak_ptr<bool> alive = alive_;
+  offload_(
+      [ok, password = std::move(password), record, iterations] {
+        if (!record.empty()) {
+          *ok = verifyPassword(password, record);
+          return;
+        }
+        // Spend the same time as for a real account, so timing does not reveal user names.
+        static const std::string dummy = hashPassword("not a password", iterations);
+        verifyPassword(password, dummy);
+      },
+      [this, alive, ok, username, address = r.remoteAddress, userId, record, remember, reply] {
+        if (alive.expired()) return;  // the agent has gone meanwhile
+        finishLogin(username, address, userId, record, remember, *ok, reply);
+      });
+}
 
+void AuthService::finishLogin(const std::string& username, const std::string& address,
+                              const std::string& userId, const std::string& record, bool remember,
+                              bool passwordOk, const Reply& reply) {
+  // The account may have changed while its password was checked.
+  const User* user = findUser(userId);
+  if (!passwordOk || !user || user->passwordRecord != record) {
+    reply(Response::text(401, "Wrong user name or password."));
+    return;
+  }
+  // The failure counted in advance was none.
+  failures_.erase(FailureKey{username, address});
+  auto perAddress = addressFailures_.find(address);
+  if (perAddress != addressFailures_.end() && perAddress->second.count > 0) {
+    --perAddress->second.count;
+  }
+
+  TimePoint now = clock_.now();
   std::string token = toHex(randomBytes(32));
   Session session{user->id, now, now + (remember ? kRememberedSessionLifetime : kSessionLifetime),
                   remember};
   sessions_[sha256Hex(token)] = session;
   pruneSessions();
   saveSessions();
-  return Response::json({{"token", token},
-                         {"role", user->role},
-                         {"user", user->username},
-                         {"expires_at", isoTime(session.expiresAt)}});
+  reply(Response::json({{"token", token},
+                        {"role", user->role},
+                        {"user", user->username},
+                        {"expires_at", isoTime(session.expiresAt)}}));
+}
+
+std::optional<TimePoint> AuthService::lockedUntil(const FailureKey& key, TimePoint now) const {
+  TimePoint until{};
+  auto named = failures_.find(key);
+  if (named != failures_.end()) until = std::max(until, named->second.lockedUntil);
+  auto perAddress = addressFailures_.find(key.second);
+  if (perAddress != addressFailures_.end()) {
+    until = std::max(until, perAddress->second.lockedUntil);
+  }
+  if (until > now) return until;
+  return std::nullopt;
+}
+
+bool AuthService::countFailure(const FailureKey& key, TimePoint now) {
+  const bool known = failures_.count(key) && addressFailures_.count(key.second);
+  if (!known && failures_.size() + addressFailures_.size() + 2 > kMaxTrackedFailures &&
+      !makeRoom(now)) {
+    return false;
+  }
+  auto count = [&](Failures& f, int limit) {
+    f.last = now;
+    if (++f.count >= limit) {
+      f.count = 0;
+      f.lockedUntil = now + kLoginLockTime;
+    }
+  };
+  count(failures_[key], kLoginAttemptsBeforeLock);
+  count(addressFailures_[key.second], kLoginAttemptsPerAddress);
+  return true;
+}
+
+// Drops the counters without an active lock, the oldest first, down to three quarters of
+// the table; an active lock is never dropped. False when nothing could be dropped.
+bool AuthService::makeRoom(TimePoint now) {
+  std::vector<std::pair<TimePoint, std::function<void()>>> candidates;
+  for (auto it = failures_.begin(); it != failures_.end(); ++it) {
+    if (it->second.lockedUntil <= now) {
+      candidates.emplace_back(it->second.last, [this, it] { failures_.erase(it); });
+    }
+  }
+  for (auto it = addressFailures_.begin(); it != addressFailures_.end(); ++it) {
+    if (it->second.lockedUntil <= now) {
+      candidates.emplace_back(it->second.last, [this, it] { addressFailures_.erase(it); });
+    }
+  }
+  if (candidates.empty()) return false;
+  std::sort(candidates.begin(), candidates.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  const std::size_t target = kMaxTrackedFailures * 3 / 4;
+  std::size_t size = failures_.size() + addressFailures_.size();
+  for (auto& [last, erase] : candidates) {
+    if (size <= target) break;
+    erase();
+    --size;
+  }
+  return size + 2 <= kMaxTrackedFailures;
 }
 
 Response AuthService::logout(const Request& r) {
@@ -256,6 +337,7 @@ void AuthService::resetToFactory(const std::string& adminPassword) {
   saveUsers({User{"u_" + toHex(randomBytes(8)), kFactoryAdminName, "admin",
                   newPasswordRecord(adminPassword), isoTime(clock_.now())}});
   failures_.clear();
+  addressFailures_.clear();
   revokeAllSessions();
 }
 

@@ -4,12 +4,15 @@
 // day, or 30 days with "remember"; logout revokes it.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clock.h"
 #include "http.h"
+#include "router.h"
 
 namespace velmora::agent {
 
@@ -19,15 +22,23 @@ class StateFiles;
 inline constexpr auto kSessionLifetime = std::chrono::hours(24);
 inline constexpr auto kRememberedSessionLifetime = std::chrono::hours(24 * 30);
 inline constexpr int kMinPasswordLength = 8;
+// Failed logins lock a user name for one client address (kLoginAttemptsBeforeLock), and a
+// client address for every name (kLoginAttemptsPerAddress), for kLoginLockTime each.
 inline constexpr int kLoginAttemptsBeforeLock = 5;
+inline constexpr int kLoginAttemptsPerAddress = 20;
 inline constexpr auto kLoginLockTime = std::chrono::seconds(60);
+// A login with a longer user name is refused before anything of it is kept.
+inline constexpr std::size_t kMaxLoginNameBytes = 128;
+// Failure counters kept at most; room is made from counters without an active lock.
+inline constexpr std::size_t kMaxTrackedFailures = 10000;
 
 class AuthService {
  public:
   // Loads "users.json" and "sessions.json"; without users, creates the factory
   // administrator "master" with `adminPassword`.
+  // Login password checks run through `offload`.
   AuthService(const StateFiles& files, Clock& clock, int iterations,
-              const std::string& adminPassword);
+              const std::string& adminPassword, Offload offload);
 
   void registerRoutes(Router& router);
 
@@ -62,9 +73,20 @@ class AuthService {
   struct Failures {
     int count = 0;
     TimePoint lockedUntil{};
+    TimePoint last{};  // the latest failure
   };
+  using FailureKey = std::pair<std::string, std::string>;  // (user name, client address)
 
-  Response login(const Request& r);
+  void login(const Request& r, Reply reply);
+  void finishLogin(const std::string& username, const std::string& address,
+                   const std::string& userId, const std::string& record, bool remember,
+                   bool passwordOk, const Reply& reply);
+  // Until when the name is locked at this address, or the address for every name.
+  std::optional<TimePoint> lockedUntil(const FailureKey& key, TimePoint now) const;
+  // Counts a failure before the password is checked, so that logins running at the same
+  // time cannot pass the limit; false when no counter can be kept.
+  bool countFailure(const FailureKey& key, TimePoint now);
+  bool makeRoom(TimePoint now);
   Response logout(const Request& r);
   Response listUsers(const Request& r) const;
   Response createUser(const Request& r);
@@ -86,8 +108,12 @@ class AuthService {
   Clock& clock_;
   int iterations_;
   std::vector<User> users_;
-  std::map<std::string, Session> sessions_;   // by token hash
-  std::map<std::string, Failures> failures_;  // by user name
+  std::map<std::string, Session> sessions_;  // by token hash
+  Offload offload_;
+  std::map<FailureKey, Failures> failures_;
+  std::map<std::string, Failures> addressFailures_;  // by client address
+  // Tells a password check still running whether this service is still there.
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace velmora::agent

@@ -61,12 +61,12 @@ Json openBackup(const std::string& backupB64, const std::string& passphrase) {
   Bytes key = scryptKey(passphrase, salt, ScryptParams{std::uint64_t{1} << logN, r, p});
   auto plain = aesGcmOpen(key, nonce, header, sealed);
   if (!plain) throw HttpError{400, "Wrong passphrase, or the backup has been changed."};
-  Json content = Json::parse(*plain, nullptr, false);
-  if (content.is_discarded() || !content.is_object() ||
-      content.value("format", Json()) != Json(kFormat) || !content.contains("state")) {
+  std::optional<Json> content = parseJson(*plain);
+  if (!content || !content->is_object() || content->value("format", Json()) != Json(kFormat) ||
+      !content->contains("state")) {
     throw HttpError{400, "The backup was made by an agent this one cannot read."};
   }
-  return content;
+  return std::move(*content);
 }
 
 void BackupService::registerRoutes(Router& router) {

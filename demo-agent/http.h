@@ -5,12 +5,22 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 namespace velmora::agent {
 
 using Json = nlohmann::json;
+
+// The deepest nesting of arrays and objects the agent reads from outside (request bodies,
+// backups, state files). Its documents stay below ten levels; copying or writing a value
+// recurses once per level, so a body nested thousands deep would exhaust the stack.
+inline constexpr int kMaxJsonDepth = 64;
+
+// `text` as JSON; none when it is not JSON or nests deeper than `maxDepth`, which is
+// refused while parsing, before a tree that deep exists.
+std::optional<Json> parseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
 
 // The user behind a request's bearer token, filled in by the router.
 struct Caller {
@@ -34,7 +44,7 @@ struct Request {
   std::string bearerToken() const;
   // A request from this machine: a loopback peer, or one made inside the process.
   bool fromLoopback() const;
-  // The body as a JSON object; none when it is not one.
+  // The body as a JSON object; none when it is not one, or nests deeper than kMaxJsonDepth.
   std::optional<Json> jsonObject() const;
 };
 

@@ -166,9 +166,8 @@ int main(int argc, char** argv) {
     GLibClock clock;
     Agent agent(agentOptions, clock);
     for (const auto& spec : options.faults) {
-      Json value = Json::parse(spec, nullptr, false);
       try {
-        agent.faults().add(Fault::fromJson(value));
+        agent.faults().add(Fault::fromJson(parseJson(spec).value_or(Json())));
       } catch (const HttpError& e) {
         throw std::runtime_error("--fault " + spec + ": " + e.message);
       }

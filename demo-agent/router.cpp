@@ -6,6 +6,43 @@
 
 namespace velmora::agent {
 
+namespace {
+// The library's tree builder, refusing (and so ending the parse at) the first array or
+// object nested deeper than the limit.
+class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+  using Base = nlohmann::detail::json_sax_dom_parser<Json>;
+
+ public:
+  DepthLimitedBuilder(Json& result, int maxDepth) : Base(result, false), maxDepth_(maxDepth) {}
+
+  bool start_object(std::size_t elements) { return enter() && Base::start_object(elements); }
+  bool end_object() {
+    --depth_;
+    return Base::end_object();
+  }
+  bool start_array(std::size_t elements) { return enter() && Base::start_array(elements); }
+  bool end_array() {
+    --depth_;
+    return Base::end_array();
+  }
+
+ private:
+  bool enter() { return ++depth_ <= maxDepth_; }
+
+  int maxDepth_;
+  int depth_ = 0;
+};
+}  // namespace
+
+std::optional<Json> parseJson(std::string_view text, int maxDepth) {
+  Json result;
+  DepthLimitedBuilder builder(result, maxDepth);
+  const bool parsed = Json::sax_parse(text, &builder, nlohmann::detail::input_format_t::json,
+                                      /*strict=*/true, /*ignore_comments=*/false);
+  if (!parsed || builder.is_errored()) return std::nullopt;
+  return std::optional<Json>(std::move(result));
+}
+
 std::string Request::bearerToken() const {
   auto it = headers.find("authorization");
   if (it == headers.end()) return "";
@@ -21,8 +58,8 @@ bool Request::fromLoopback() const {
 }
 
 std::optional<Json> Request::jsonObject() const {
-  Json value = Json::parse(body, nullptr, false);
-  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+  std::optional<Json> value = parseJson(body);
+  if (!value || !value->is_object()) return std::nullopt;
   return value;
 }
 
@@ -42,9 +79,9 @@ Response Response::text(int status, std::string message) {
 }
 
 Json requireBody(const Request& request) {
-  auto body = request.jsonObject();
+  std::optional<Json> body = request.jsonObject();
   if (!body) throw HttpError{400, "The request body must be a JSON object."};
-  return *body;
+  return std::move(*body);
 }
 
 std::string requireText(const Json& body, const char* key) {

@@ -26,6 +26,9 @@ enum class Access {
 using Handler = std::function<Response(const Request&)>;
 using Reply = std::function<void(Response)>;
 using AsyncHandler = std::function<void(const Request&, Reply)>;
+// Runs `work` away from the event loop, then `done` on the loop. `work` must not touch
+// the agent's state.
+using Offload = std::function<void(std::function<void()> work, std::function<void()> done)>;
 // Resolves a bearer token to its caller; none when the token is not valid.
 using Authenticator = std::function<std::optional<Caller>(const std::string& token)>;
 
@@ -37,8 +40,7 @@ class Router {
   void addAsync(const std::string& method, const std::string& path, Access access,
                 AsyncHandler handler);
   // Serves a route with another handler from now on (tests stand in for an area).
-  void replace(const std::string& method, const std::string& path, Access access,
-               Handler handler);
+  void replace(const std::string& method, const std::string& path, Access access, Handler handler);
 
   // Answers the request through `reply`, exactly once.
   void dispatch(Request request, Reply reply) const;

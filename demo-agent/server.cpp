@@ -9,6 +9,8 @@
 #include <libsoup/soup.h>
 #include <sys/socket.h>
 
+#include "connections.h"
+
 namespace velmora::agent {
 
 namespace {
@@ -95,6 +97,49 @@ void sendResponse(SoupServerMessage* msg, const Response& r) {
 }
 }  // namespace
 
+std::string escapeForLog(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  auto escape = [&](unsigned char c) {
+    out += "\\x";
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\\') {
+      out += "\\\\";
+      ++i;
+    } else if (c < 0x20 || c == 0x7F) {
+      escape(c);
+      ++i;
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+    } else {
+      // A well-formed UTF-8 sequence stays, unless it is a control character (U+0080 to
+      // U+009F) or a line or paragraph separator.
+      const char* end = nullptr;
+      const std::size_t rest = std::min<std::size_t>(4, text.size() - i);
+      std::size_t length = 0;
+      for (std::size_t n = 2; n <= rest && length == 0; ++n) {
+        if (g_utf8_validate(text.data() + i, static_cast<gssize>(n), &end)) length = n;
+      }
+      const gunichar ch = length ? g_utf8_get_char(text.data() + i) : 0;
+      if (length == 0 || (ch >= 0x80 && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029) {
+        escape(c);
+        ++i;
+      } else {
+        out.append(text.data() + i, length);
+        i += length;
+      }
+    }
+  }
+  return out;
+}
+
 Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(std::move(options)) {
   if (!g_tls_backend_supports_tls(g_tls_backend_get_default())) {
     throw std::runtime_error("GLib has no TLS support (is glib-networking installed?)");
@@ -107,50 +152,66 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
     g_error_free(error);
     throw std::runtime_error("cannot load the certificate: " + text);
   }
-  server_ =
-      soup_server_new("tls-certificate", cert, "server-header", "velmora-demo-agent", nullptr);
+  // TLS is the gate's: libsoup gets each connection once its handshake is done.
+  server_ = soup_server_new("server-header", "velmora-demo-agent", nullptr);
+  gate_ = std::make_unique<ConnectionGate>(server_, cert, options_.handshakeTimeout,
+                                           options_.idleTimeout);
   g_object_unref(cert);
-  // Refuse an announced body that is too large before it is read.
+  // Refuse a body that is too large: an announced one before it is read, one without a
+  // length once it passes the limit.
   g_signal_connect(server_, "request-started",
                    G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer self) {
+                     static_cast<Server*>(self)->gate_->requestStarted(msg);
                      g_signal_connect(msg, "got-headers", G_CALLBACK(&Server::onGotHeaders), self);
+                     g_signal_connect(msg, "got-chunk", G_CALLBACK(&Server::onGotChunk), self);
                    }),
                    this);
   g_signal_connect(server_, "request-finished",
-                   G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer) {
-                     if (GSocket* socket = soup_server_message_get_socket(msg)) {
+                   G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer self) {
+                     ConnectionGate& gate = *static_cast<Server*>(self)->gate_;
+                     if (GSocket* socket = gate.socketOf(msg)) {
                        g_object_set_data(G_OBJECT(socket), kIdleStepsKey, nullptr);
                        watchIdleConnection(socket);
                      }
+                     gate.requestEnded(msg);
                    }),
-                   nullptr);
+                   this);
+  g_signal_connect(server_, "request-aborted",
+                   G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer self) {
+                     static_cast<Server*>(self)->gate_->requestEnded(msg);
+                   }),
+                   this);
   soup_server_add_handler(server_, nullptr,
                           reinterpret_cast<SoupServerCallback>(&Server::onRequest), this, nullptr);
 
   std::string host = options_.host == "localhost" ? "127.0.0.1" : options_.host;
   GInetAddress* address = g_inet_address_new_from_string(host.c_str());
   if (!address) {
+    gate_.reset();
     g_object_unref(server_);
     throw std::runtime_error("not an IP address: " + options_.host);
   }
   GSocketAddress* socketAddress = g_inet_socket_address_new(address, options_.port);
   g_object_unref(address);
-  gboolean listening = soup_server_listen(server_, socketAddress, SOUP_SERVER_LISTEN_HTTPS, &error);
-  g_object_unref(socketAddress);
-  if (!listening) {
-    std::string text = error->message;
-    g_error_free(error);
+  try {
+    port_ = gate_->listen(socketAddress);
+  } catch (const std::runtime_error& e) {
+    g_object_unref(socketAddress);
+    gate_.reset();
     g_object_unref(server_);
     throw std::runtime_error("cannot listen on " + options_.host + ":" +
-                             std::to_string(options_.port) + ": " + text);
+                             std::to_string(options_.port) + ": " + e.what());
   }
-  GSList* uris = soup_server_get_uris(server_);
-  if (uris) port_ = static_cast<std::uint16_t>(g_uri_get_port(static_cast<GUri*>(uris->data)));
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  g_object_unref(socketAddress);
+}
+
+std::size_t Server::openConnections() const {
+  return gate_->openConnections();
 }
 
 Server::~Server() {
   soup_server_disconnect(server_);
+  gate_.reset();
   g_object_unref(server_);
 }
 
@@ -162,9 +223,39 @@ void Server::onGotHeaders(void* message, void* self) {
   if (length > static_cast<goffset>(server->options_.maxBodyBytes)) {
     sendResponse(msg, Response::text(413, "The request is too large."));
     const char* path = g_uri_get_path(soup_server_message_get_uri(msg));
-    server->options_.log(std::string(soup_server_message_get_method(msg)) + " " +
-                         (path ? path : "/") + " 413");
+    server->options_.log(escapeForLog(soup_server_message_get_method(msg)) + " " +
+                         escapeForLog(path ? path : "/") + " 413");
   }
+}
+
+// A body without an announced length is counted as it arrives; past the limit the
+// request is answered 413 and its connection closed, so the rest is never read.
+void Server::onGotChunk(void* message, void* chunk, void* self) {
+  auto* server = static_cast<Server*>(self);
+  GObject* msg = G_OBJECT(message);
+  constexpr const char* kReadKey = "velmora-body-read";
+  auto* read = static_cast<std::size_t*>(g_object_get_data(msg, kReadKey));
+  if (!read) {
+    read = new std::size_t(0);
+    g_object_set_data_full(msg, kReadKey, read,
+                           [](gpointer p) { delete static_cast<std::size_t*>(p); });
+  }
+  if (*read > server->options_.maxBodyBytes) return;  // refused already
+  *read += g_bytes_get_size(static_cast<GBytes*>(chunk));
+  if (*read > server->options_.maxBodyBytes) server->refuseTooLarge(message);
+}
+
+void Server::refuseTooLarge(void* message) {
+  auto* msg = static_cast<SoupServerMessage*>(message);
+  const std::string text = "The request is too large.";
+  const std::string answer =
+      "HTTP/1.1 413 Request Entity Too Large\r\nConnection: close\r\nCache-Control: "
+      "no-store\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+      std::to_string(text.size()) + "\r\n\r\n" + text;
+  const char* path = g_uri_get_path(soup_server_message_get_uri(msg));
+  options_.log(escapeForLog(soup_server_message_get_method(msg)) + " " +
+               escapeForLog(path ? path : "/") + " 413");
+  gate_->refuse(msg, answer);
 }
 
 void Server::onRequest(SoupServer*, void* message, const char* path, void* query, void* self) {
@@ -194,7 +285,8 @@ void Server::onRequest(SoupServer*, void* message, const char* path, void* query
   if (body && body->length > 0) {
     if (static_cast<std::size_t>(body->length) > server->options_.maxBodyBytes) {
       sendResponse(msg, Response::text(413, "The request is too large."));
-      server->options_.log(request.method + " " + request.path + " 413");
+      server->options_.log(escapeForLog(request.method) + " " + escapeForLog(request.path) +
+                           " 413");
       return;
     }
     GBytes* bytes = soup_message_body_flatten(body);
@@ -206,7 +298,7 @@ void Server::onRequest(SoupServer*, void* message, const char* path, void* query
 
   auto exchange = std::make_shared<Exchange>(Exchange{msg});
   g_object_ref(msg);
-  std::string line = request.method + " " + request.path;
+  std::string line = escapeForLog(request.method) + " " + escapeForLog(request.path);
   LogSink log = server->options_.log;
   server->agent_.dispatch(std::move(request), [exchange, line, log](Response r) {
     exchange->replied = true;

@@ -1,10 +1,14 @@
 #pragma once
 // The agent's HTTPS server on libsoup: carries each request to Agent::dispatch and logs
 // one line per request (method, path, status) - never a body, a query or a header, so no
-// password, token or passphrase reaches the log.
+// password, token or passphrase reaches the log. Connections come through a
+// ConnectionGate (connections.h), which times out handshakes and idle connections.
 
+#include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "agent.h"
 #include "tls.h"
@@ -19,7 +23,18 @@ struct ServerOptions {
   CertificatePem certificate;
   LogSink log = logToStderr;
   std::size_t maxBodyBytes = 16u << 20;
+  // A connection whose TLS handshake has not ended this long after it opened is closed,
+  // and so is one without a request in progress for the idle time.
+  std::chrono::milliseconds handshakeTimeout{10000};
+  std::chrono::milliseconds idleTimeout{60000};
 };
+
+class ConnectionGate;
+
+// `text` fit for one log line: control characters, the backslash and bytes that are not
+// UTF-8 are written as \xHH (the backslash as \\), so outside input can neither end
+// the line nor pass for another one.
+std::string escapeForLog(std::string_view text);
 
 class Server {
  public:
@@ -30,15 +45,20 @@ class Server {
   Server& operator=(const Server&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // Connections accepted and not yet closed.
+  std::size_t openConnections() const;
 
  private:
   static void onGotHeaders(void* message, void* self);
+  static void onGotChunk(void* message, void* chunk, void* self);
+  void refuseTooLarge(void* message);
   static void onRequest(SoupServer* server, void* message, const char* path, void* query,
                         void* self);
 
   Agent& agent_;
   ServerOptions options_;
   SoupServer* server_ = nullptr;
+  std::unique_ptr<ConnectionGate> gate_;
   std::uint16_t port_ = 0;
 };
 

@@ -11,6 +11,8 @@
 
 #include <sys/stat.h>
 
+#include "http.h"
+
 namespace velmora::agent {
 
 namespace {
@@ -55,8 +57,8 @@ std::optional<std::string> StateFiles::readText(const std::string& name) const {
 std::optional<nlohmann::json> StateFiles::readJson(const std::string& name) const {
   auto text = readText(name);
   if (!text) return std::nullopt;
-  auto value = nlohmann::json::parse(*text, nullptr, false);
-  if (value.is_discarded()) {
+  std::optional<nlohmann::json> value = parseJson(*text);
+  if (!value) {
     throw std::runtime_error("the state file " + path(name).string() +
                              " is damaged (not JSON); move it away to start afresh");
   }

@@ -24,6 +24,11 @@ AgentOptions AgentTest::options() {
   o.backupKdf = ScryptParams{1u << 10, 8, 1};
   o.seed = 42;  // the simulated network, the same in every run
   o.log = [this](const std::string& line) { logLines.push_back(line); };
+  // Password checks in place, so that a login answers at once.
+  o.offload = [](std::function<void()> work, std::function<void()> done) {
+    work();
+    done();
+  };
   return o;
 }
 

@@ -1,8 +1,15 @@
 // The agent over real HTTPS on an ephemeral loopback port, driven by the GLib main loop.
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
+#include <unistd.h>
+#include <vector>
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <libsoup/soup.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include "agent_fixture.h"
 #include "crypto.h"
@@ -32,7 +39,6 @@ class PinnedClient {
   Answer send(const char* method, const std::string& path, const std::string& token = "",
               const std::string& body = "") {
     SoupMessage* msg = soup_message_new(method, (base_ + path).c_str());
-    g_signal_connect(msg, "accept-certificate", G_CALLBACK(&PinnedClient::accept), this);
     if (!token.empty()) {
       soup_message_headers_append(soup_message_get_request_headers(msg), "Authorization",
                                   ("Bearer " + token).c_str());
@@ -42,6 +48,19 @@ class PinnedClient {
       soup_message_set_request_body_from_bytes(msg, "application/json; charset=utf-8", bytes);
       g_bytes_unref(bytes);
     }
+    return exchange(msg);
+  }
+
+  // A POST whose body is read from `body` as it is sent, without a length (chunked).
+  Answer sendStream(const std::string& path, GInputStream* body) {
+    SoupMessage* msg = soup_message_new("POST", (base_ + path).c_str());
+    soup_message_set_request_body(msg, "application/json", body, -1);
+    return exchange(msg);
+  }
+
+ private:
+  Answer exchange(SoupMessage* msg) {
+    g_signal_connect(msg, "accept-certificate", G_CALLBACK(&PinnedClient::accept), this);
     Pending pending;
     GCancellable* cancel = g_cancellable_new();
     soup_session_send_and_read_async(
@@ -76,7 +95,6 @@ class PinnedClient {
     return answer;
   }
 
- private:
   struct Pending {
     bool done = false;
     GBytes* bytes = nullptr;
@@ -100,10 +118,14 @@ class HttpsTest : public AgentTest {
  protected:
   HttpsTest() { serve(ServerOptions{}.maxBodyBytes); }
 
-  void serve(std::size_t maxBodyBytes) {
+  void serve(std::size_t maxBodyBytes,
+             std::chrono::milliseconds handshakeTimeout = ServerOptions{}.handshakeTimeout,
+             std::chrono::milliseconds idleTimeout = ServerOptions{}.idleTimeout) {
     client.reset();
     server.reset();
     ServerOptions o;
+    o.handshakeTimeout = handshakeTimeout;
+    o.idleTimeout = idleTimeout;
     o.port = 0;
     o.certificate = loadOrCreateServerCertificate(agent->files(), false, {"IP:127.0.0.1"});
     certificate = o.certificate;
@@ -233,6 +255,109 @@ TEST(ServerCertificate, KeptAcrossRestartsUntilRotated) {
   std::string rotated = certificateFingerprint(loadOrCreateServerCertificate(files, true, {}).cert);
   EXPECT_NE(rotated, first);
   EXPECT_EQ(certificateFingerprint(loadOrCreateServerCertificate(files, false, {}).cert), rotated);
+}
+
+// --- Hostile clients ----------------------------------------------------------------------
+
+TEST_F(HttpsTest, WhatIsLoggedOfAPathCannotForgeALine) {
+  EXPECT_EQ(client->send("GET", "/api/v1/x%0aPOST%20/api/v1/auth/login%20200").status, 404);
+  EXPECT_EQ(client->send("GET", "/api/v1/%ff%c2%85%5c%1b2J").status, 404);
+  ASSERT_EQ(requestLog.size(), 2u);
+  EXPECT_EQ(requestLog[0], "GET /api/v1/x\\x0aPOST /api/v1/auth/login 200 404");
+  EXPECT_EQ(requestLog[1], "GET /api/v1/\\xff\\xc2\\x85\\\\\\x1b2J 404");
+}
+
+TEST(LogText, KeepsPrintableTextAndEscapesTheRest) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/api/v1/system", "/api/v1/system"},
+      {"/r\xc3\xa4tt/\xe2\x82\xac", "/r\xc3\xa4tt/\xe2\x82\xac"},  // UTF-8 stays
+      {"a\nb\rc\td\x7f", "a\\x0ab\\x0dc\\x09d\\x7f"},
+      {"\\x0a", "\\\\x0a"},  // a backslash cannot pass for an escape
+      {"\xc3(\xed\xa0\x80\xf8", "\\xc3(\\xed\\xa0\\x80\\xf8"},  // not UTF-8
+      {"\xe2\x80\xa8", "\\xe2\\x80\\xa8"},                      // line separator
+  };
+  for (const auto& [text, logged] : cases) {
+    EXPECT_EQ(escapeForLog(text), logged);
+  }
+}
+
+// A body without a length is read only up to the limit: the agent answers 413 and closes
+// the connection, and the rest is never read.
+TEST_F(HttpsTest, AChunkedBodyIsReadOnlyUpToTheLimit) {
+  serve(64 * 1024);
+  constexpr std::size_t kSent = 64u << 20;
+  GBytes* bytes = g_bytes_new_take(g_malloc0(kSent), kSent);
+  GInputStream* body = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  Answer answer = client->sendStream("/api/v1/auth/login", body);
+  const goffset read = g_seekable_tell(G_SEEKABLE(body));
+  g_object_unref(body);
+  EXPECT_TRUE(answer.status == 413 || !answer.error.empty()) << answer.status;
+  EXPECT_LT(read, static_cast<goffset>(16u << 20)) << "the agent read on past the limit";
+  ASSERT_FALSE(requestLog.empty());
+  EXPECT_EQ(requestLog.back(), "POST /api/v1/auth/login 413");
+  // The agent carries on with other clients.
+  PinnedClient other(server->port(), certificateFingerprint(certificate.cert));
+  EXPECT_EQ(other.send("GET", "/api/v1/version").status, 200);
+}
+
+// A plain TCP connection to the agent's port that sends `bytes` (nothing when empty).
+int connectRaw(std::uint16_t port, const std::string& bytes = "") {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  if (!bytes.empty()) {
+    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+  }
+  return fd;
+}
+
+// True once the peer has closed the connection.
+bool closedByPeer(int fd) {
+  char buffer[256];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (n == 0) return true;
+    if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+  }
+}
+
+TEST_F(HttpsTest, SilentAndStalledHandshakesAreClosedAfterTheHandshakeTimeOut) {
+  serve(ServerOptions{}.maxBodyBytes, std::chrono::milliseconds(50));
+  const int silent = connectRaw(server->port());
+  const int stalled =
+      connectRaw(server->port(), std::string("\x16\x03\x01", 3));  // a TLS record begun
+  EXPECT_TRUE(
+      velmora::testing::runUntil([&] { return closedByPeer(silent) && closedByPeer(stalled); }));
+  EXPECT_TRUE(velmora::testing::runUntil([&] { return server->openConnections() == 0; }));
+  ::close(silent);
+  ::close(stalled);
+}
+
+TEST_F(HttpsTest, AnIdleConnectionIsClosedAfterTheIdleTimeOut) {
+  serve(ServerOptions{}.maxBodyBytes, ServerOptions{}.handshakeTimeout,
+        std::chrono::milliseconds(50));
+  // libsoup keeps the connection for the next request; the agent closes it.
+  EXPECT_EQ(client->send("GET", "/api/v1/version").status, 200);
+  EXPECT_TRUE(velmora::testing::runUntil([&] { return server->openConnections() == 0; }));
+  // The client opens a new one for its next request.
+  EXPECT_EQ(client->send("GET", "/api/v1/version").status, 200);
+}
+
+TEST_F(HttpsTest, SilentConnectionsDoNotHoldUpANewClient) {
+  std::vector<int> silent;
+  for (int i = 0; i < 100; ++i)
+    silent.push_back(connectRaw(server->port()));
+  EXPECT_TRUE(velmora::testing::runUntil([&] { return server->openConnections() == 100; }));
+  PinnedClient fresh(server->port(), certificateFingerprint(certificate.cert));
+  EXPECT_EQ(fresh.send("GET", "/api/v1/version").status, 200);
+  // Answered while every silent connection was still open: none had to time out first.
+  EXPECT_GE(server->openConnections(), 100u);
+  for (int fd : silent)
+    ::close(fd);
 }
 
 }  // namespace
