@@ -2,6 +2,7 @@
 
 #include "app/services/preferences.h"
 #include "app/services/tls_trust_io.h"
+#include "app/worker_thread.h"
 
 namespace velmora {
 
@@ -126,7 +127,9 @@ Task<void> ConfigProvider::doLogout() {
   notify();
 }
 
-void ConfigProvider::changeAgentUrl(const std::string& address) { api.setBaseUrl(address); }
+void ConfigProvider::changeAgentUrl(const std::string& address) {
+  api.setBaseUrl(address);
+}
 
 void ConfigProvider::setLanguage(AppLanguage language) {
   language_ = language;
@@ -212,6 +215,18 @@ Task<bool> ConfigProvider::doDiscardChanges() {
   isLoading_ = false;
   notify();
   co_return stored;
+}
+
+Task<std::vector<ConfigChange>> ConfigProvider::reviewChanges() const {
+  // Copies of the documents: they share everything and nobody changes them.
+  std::function<std::vector<ConfigChange>()> compare = [running = runningConfig_,
+                                                        candidate = candidateConfig_]() {
+    return diffConfigs(running ? &*running : nullptr, candidate ? &*candidate : nullptr);
+  };
+  Task<std::vector<ConfigChange>> comparing =
+      onWorkerThread<std::vector<ConfigChange>>(std::move(compare));
+  std::vector<ConfigChange> changes = co_await comparing;
+  co_return changes;
 }
 
 int ConfigProvider::clampRollbackSeconds(std::optional<std::int64_t> timeoutSec) {

@@ -7,6 +7,7 @@
 
 #include "app/models/record_codec.h"
 #include "app/services/preferences.h"
+#include "app/worker_thread.h"
 
 namespace velmora {
 namespace {
@@ -356,9 +357,14 @@ Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Mi
 }
 
 Task<std::optional<ConfigModel>> ApiService::fetchConfig(std::string path) {
-  return fetchRecord<ConfigModel>(
-      Request::get(std::move(path)),
-      [](const nlohmann::json& reply) { return ConfigModel::fromJson(reply); });
+  Request request = Request::get(std::move(path));
+  Reply reply = co_await exchange(std::move(request));
+  if (!reply.ok()) co_return std::nullopt;
+  // Read on a worker thread: a large appliance's document would stall the window.
+  Task<std::optional<ConfigModel>> reading = onWorkerThread<std::optional<ConfigModel>>(
+      [body = std::move(reply.body)]() { return ConfigModel::fromJsonText(body); });
+  std::optional<ConfigModel> document = co_await reading;
+  co_return document;
 }
 
 Task<std::optional<ConfigModel>> ApiService::getRunningConfig() {
