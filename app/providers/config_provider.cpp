@@ -6,6 +6,7 @@
 #include "app/config_diff.h"
 #include "app/services/preferences.h"
 #include "app/services/tls_trust_io.h"
+#include "app/base/worker_thread.h"
 
 namespace velmora {
 
@@ -260,6 +261,18 @@ Task<bool> ConfigProvider::doDiscardChanges() {
   isLoading_ = false;
   notify();
   co_return stored;
+}
+
+Task<std::vector<ConfigChange>> ConfigProvider::reviewChanges() const {
+  // Copies of the documents: they share everything and nobody changes them.
+  std::function<std::vector<ConfigChange>()> compare = [running = runningConfig_,
+                                                        candidate = candidateConfig_]() {
+    return diffConfigs(running ? &*running : nullptr, candidate ? &*candidate : nullptr);
+  };
+  Task<std::vector<ConfigChange>> comparing =
+      onWorkerThread<std::vector<ConfigChange>>(std::move(compare));
+  std::vector<ConfigChange> changes = co_await comparing;
+  co_return changes;
 }
 
 int ConfigProvider::clampRollbackSeconds(std::optional<std::int64_t> timeoutSec) {

@@ -18,11 +18,13 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "app/base/async.h"
 #include "app/base/change_notifier.h"
+#include "app/config_diff.h"
 #include "app/localization.h"
 #include "app/models/config_model.h"
 #include "app/services/api_service.h"
@@ -123,6 +125,11 @@ class ConfigProvider {
   Task<bool> applyChanges() { return runIn(scope_, doApplyChanges()); }
   Task<bool> confirmChanges() { return runIn(scope_, doConfirmChanges()); }
   Task<bool> rollbackChanges() { return runIn(scope_, doRollbackChanges()); }
+
+  // What the candidate changes against the running document, for the review. Compared on
+  // a worker thread (two large documents take a while); none without both documents. The
+  // documents are those of the moment of the call.
+  Task<std::vector<ConfigChange>> reviewChanges() const;
 
   // The countdown length for a configured rollback time-out (none: no document).
   static int clampRollbackSeconds(std::optional<std::int64_t> timeoutSec);

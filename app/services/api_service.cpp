@@ -9,6 +9,7 @@
 #include "app/models/json_read.h"
 #include "app/models/record_codec.h"
 #include "app/services/preferences.h"
+#include "app/base/worker_thread.h"
 
 namespace velmora {
 namespace {
@@ -411,9 +412,14 @@ Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Mi
 }
 
 Task<std::optional<ConfigModel>> ApiService::fetchConfig(std::string path) {
-  return fetchRecord<ConfigModel>(Request::get(std::move(path)), [](const nlohmann::json& reply) {
-    return ConfigModel::fromJson(reply);
-  });
+  Request request = Request::get(std::move(path));
+  Reply reply = co_await exchange(std::move(request));
+  if (!reply.ok()) co_return std::nullopt;
+  // Read on a worker thread: a large appliance's document would stall the window.
+  Task<std::optional<ConfigModel>> reading = onWorkerThread<std::optional<ConfigModel>>(
+      [body = std::move(reply.body)]() { return ConfigModel::fromJsonText(body); });
+  std::optional<ConfigModel> document = co_await reading;
+  co_return document;
 }
 
 Task<std::optional<ConfigModel>> ApiService::getRunningConfig() {

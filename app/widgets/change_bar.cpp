@@ -164,8 +164,12 @@ Task<void> ChangeBar::rollback() {
 }
 
 Task<void> ChangeBar::showChanges() {
+  // The comparison takes a moment on a large document: one review at a time.
+  if (reviewing_) co_return;
+  reviewing_ = true;
   Task<void> reviewing = showPendingChanges(*this, provider_);
   co_await reviewing;
+  reviewing_ = false;
 }
 
 }  // namespace velmora

@@ -62,7 +62,8 @@ class ChangeBar : public Gtk::Box {
   Gtk::Button* undo_;
   Gtk::Button* showChanges_;
   Gtk::Button* apply_;
-  Scope scope_;  // last: its coroutines die first
+  bool reviewing_ = false;  // the review is being prepared or open: a second click waits
+  Scope scope_;             // last: its coroutines die first
 };
 
 }  // namespace velmora

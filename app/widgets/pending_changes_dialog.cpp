@@ -209,10 +209,8 @@ PendingChangesDialog::PendingChangesDialog(Gtk::Window* parent, std::vector<Conf
 }
 
 Task<void> showPendingChanges(Gtk::Widget& context, const ConfigProvider& provider) {
-  const auto& running = provider.runningConfig();
-  const auto& candidate = provider.candidateConfig();
-  std::vector<ConfigChange> changes =
-      diffConfigs(running ? &*running : nullptr, candidate ? &*candidate : nullptr);
+  Task<std::vector<ConfigChange>> comparing = provider.reviewChanges();
+  std::vector<ConfigChange> changes = co_await comparing;
   auto* window = dynamic_cast<Gtk::Window*>(context.get_toplevel());
   auto dialog = std::make_unique<PendingChangesDialog>(window, std::move(changes));
   Task<int> closed = awaitResponse(*dialog);

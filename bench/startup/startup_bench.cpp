@@ -1,15 +1,17 @@
 // Start-up time of velmora-gui, from starting the process to the first drawn frame of its
-// login view, as a ratio to a minimal GTK 3 window program (minimal_window.cpp) timed the
-// same way in the same run; and the resident size after a login beside the minimal
-// window's.
+// login view, as a ratio to a bare GTK 3 window written in C (bare_window.c: one label,
+// 1280x940, no application object) timed the same way in the same run, and beside a
+// minimal gtkmm application (minimal_window.cpp); and the resident size after a login
+// beside the bare window's, both once settled.
 //
 // Each program writes "velmora-startup <milestone> <CLOCK_MONOTONIC ns>" to standard
 // error when VELMORA_STARTUP_PROBE is set; the time is that stamp less the one taken just
-// before the process was started. Runs alternate between the two programs; every run gets
+// before the process was started. Runs rotate between the three programs; every run gets
 // an empty settings folder, so velmora-gui opens on its login view.
 //
-// Goal: the counter "ratio" (median velmora-gui / median minimal window) at most 1.5 in a
-// Release build. Run under a display: xvfb-run -a build/<x>/bin/bench_startup
+// Goals in a Release build: the counter "ratio" (median velmora-gui / median bare window)
+// at most 1.5, and "rss_ratio" at most 1.4. Run under a display and a session bus, as on a
+// desktop: xvfb-run -a dbus-run-session -- build/<x>/bin/bench_startup
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -171,7 +173,7 @@ double timeToFirstFrame(const char* program, const char* milestone) {
   return run.waitFor(milestone);
 }
 
-// Both programs in every iteration, in alternating order; the iteration time is
+// The three programs in every iteration, in rotating order; the iteration time is
 // velmora-gui's.
 void BM_StartupToLoginFrame(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
@@ -179,26 +181,58 @@ void BM_StartupToLoginFrame(benchmark::State& state) {
     return;
   }
   // Warm the file and font caches once for each.
+  timeToFirstFrame(BARE_WINDOW_PROGRAM, "first-frame");
   timeToFirstFrame(MINIMAL_WINDOW_PROGRAM, "first-frame");
   timeToFirstFrame(VELMORA_GUI_PROGRAM, "login-frame");
-  std::vector<double> gui, minimal;
-  bool guiFirst = false;
+  std::vector<double> gui, minimal, bare;
+  int turn = 0;
   for (auto _ : state) {
-    guiFirst = !guiFirst;
-    if (guiFirst) gui.push_back(timeToFirstFrame(VELMORA_GUI_PROGRAM, "login-frame"));
-    minimal.push_back(timeToFirstFrame(MINIMAL_WINDOW_PROGRAM, "first-frame"));
-    if (!guiFirst) gui.push_back(timeToFirstFrame(VELMORA_GUI_PROGRAM, "login-frame"));
+    for (int k = 0; k < 3; ++k) {
+      switch ((turn + k) % 3) {
+        case 0:
+          gui.push_back(timeToFirstFrame(VELMORA_GUI_PROGRAM, "login-frame"));
+          break;
+        case 1:
+          minimal.push_back(timeToFirstFrame(MINIMAL_WINDOW_PROGRAM, "first-frame"));
+          break;
+        default:
+          bare.push_back(timeToFirstFrame(BARE_WINDOW_PROGRAM, "first-frame"));
+      }
+    }
+    turn = (turn + 1) % 3;
     state.SetIterationTime(gui.back() / 1000);
   }
   state.counters["velmora_ms"] = median(gui);
   state.counters["minimal_ms"] = median(minimal);
-  state.counters["ratio"] = median(gui) / median(minimal);
+  state.counters["bare_ms"] = median(bare);
+  state.counters["ratio"] = median(gui) / median(bare);
+  state.counters["gtkmm_ratio"] = median(gui) / median(minimal);
+  state.counters["minimal_vs_bare"] = median(minimal) / median(bare);
 }
 BENCHMARK(BM_StartupToLoginFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
+// Runs the main loop (which serves the agent in this process) for `seconds`.
+void settle(int seconds) {
+  bool done = false;
+  g_timeout_add_seconds(
+      seconds,
+      [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &done);
+  while (!done)
+    g_main_context_iteration(nullptr, TRUE);
+}
+
+// How long after the first frame the resident size is read: on an X server without a GPU
+// the toolkit loads a software GL driver of about 45 MB after its first frame, in every
+// program.
+constexpr int kSettleSeconds = 10;
+
 // The resident size of velmora-gui logged in (a remembered session to the demo agent in
-// this process, restored at start, with both documents loaded) beside the minimal
-// window's at its first frame.
+// this process, restored at start, with both documents loaded) beside the bare window's,
+// each read kSettleSeconds after its first frame.
 void BM_ResidentSizeAfterLogin(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr) {
     state.SkipWithError("needs a display (run under xvfb-run)");
@@ -218,7 +252,7 @@ void BM_ResidentSizeAfterLogin(benchmark::State& state) {
   serverOptions.log = options.log;
   agent::Server server(demo, serverOptions);
 
-  double gui = 0, minimal = 0;
+  double gui = 0, bare = 0;
   for (auto _ : state) {
     agent::Request login;
     login.method = "POST";
@@ -247,18 +281,20 @@ void BM_ResidentSizeAfterLogin(benchmark::State& state) {
     {
       Run run(VELMORA_GUI_PROGRAM, config.path());
       run.waitFor("session-ready");
+      settle(kSettleSeconds);
       gui = run.residentMiB();
     }
     {
       TempDir empty;
-      Run run(MINIMAL_WINDOW_PROGRAM, empty.path());
+      Run run(BARE_WINDOW_PROGRAM, empty.path());
       run.waitFor("first-frame");
-      minimal = run.residentMiB();
+      settle(kSettleSeconds);
+      bare = run.residentMiB();
     }
   }
   state.counters["velmora_rss_mib"] = gui;
-  state.counters["minimal_rss_mib"] = minimal;
-  state.counters["rss_ratio"] = gui / minimal;
+  state.counters["bare_rss_mib"] = bare;
+  state.counters["rss_ratio"] = gui / bare;
 }
 BENCHMARK(BM_ResidentSizeAfterLogin)->Unit(benchmark::kMillisecond)->Iterations(1);
 
