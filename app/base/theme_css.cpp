@@ -239,6 +239,7 @@ tooltip label { color: @vm_tooltip_fg; font-size: 10pt; }
 .notice.info { background-color: #009688; }
 .notice.error { background-color: #f44336; }
 .notice.rollback { background-color: #ff9800; }
+.notice.progress { background-color: #607d8b; }
 .notice.warning { background-color: @vm_warn; }
 .notice.warning label { color: @vm_on_status; }
 

@@ -4,6 +4,7 @@
 
 #include "app/localization.h"
 #include "app/screens/dashboard_screen.h"
+#include "app/screens/interfaces_screen.h"
 #include "app/screens/routes_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
@@ -44,6 +45,8 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
   switch (view) {
     case DestinationView::dashboard:
       return std::make_unique<DashboardScreen>(provider, timers);
+    case DestinationView::interfaces:
+      return std::make_unique<InterfacesScreen>(provider, timers);
     case DestinationView::staticRoutes:
       return std::make_unique<RoutesScreen>(provider, timers);
     default:

@@ -59,6 +59,7 @@ enum class Icon : char32_t {
   infoOutline = 0xe88f,
   input = 0xe890,
   key = 0xe73c,
+  lan = 0xeb2f,
   language = 0xe894,
   lightMode = 0xe518,
   link = 0xe157,

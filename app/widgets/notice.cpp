@@ -7,7 +7,8 @@ namespace velmora {
 namespace {
 
 // Style classes of the application style (theme_css.cpp) for each colour.
-constexpr std::array<const char*, 4> kColorClasses{"success", "info", "error", "rollback"};
+constexpr std::array<const char*, 5> kColorClasses{"success", "info", "error", "rollback",
+                                                   "progress"};
 
 const char* colorClass(NoticeColor color) {
   return kColorClasses[static_cast<int>(color)];

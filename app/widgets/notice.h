@@ -19,8 +19,8 @@
 namespace velmora {
 
 // The colours of the notices: green for a success, teal for a neutral success, red for a
-// failure, orange after a rollback.
-enum class NoticeColor { success, info, error, rollback };
+// failure, orange after a rollback, blue-grey while something is under way.
+enum class NoticeColor { success, info, error, rollback, progress };
 
 inline constexpr Millis kNoticeDuration{4000};
 
