@@ -4,6 +4,8 @@
 
 #include "app/localization.h"
 #include "app/screens/dashboard_screen.h"
+#include "app/screens/objects_screen.h"
+#include "app/screens/policies_screen.h"
 #include "app/screens/routes_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
@@ -44,6 +46,10 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
   switch (view) {
     case DestinationView::dashboard:
       return std::make_unique<DashboardScreen>(provider, timers);
+    case DestinationView::policies:
+      return std::make_unique<PoliciesScreen>(provider, timers);
+    case DestinationView::objects:
+      return std::make_unique<ObjectsScreen>(provider, timers);
     case DestinationView::staticRoutes:
       return std::make_unique<RoutesScreen>(provider, timers);
     default:
