@@ -4,9 +4,11 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/spinner.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/notice.h"
 #include "app/widgets/view_style.h"
@@ -14,6 +16,12 @@
 namespace velmora {
 
 namespace {
+
+// Runs `work` once the loop is idle, unless the view is gone by then.
+template <class Work>
+void whenIdle(sigc::trackable& view, Work work) {
+  Glib::signal_idle().connect_once(sigc::track_obj(std::move(work), view));
+}
 
 Glib::ustring text(std::string_view key) {
   return Glib::ustring(std::string(tr(key)));
@@ -68,25 +76,28 @@ ObjectsScreen::ObjectsScreen(ConfigProvider& provider, TimerSource& timers)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
       provider_(provider),
       timers_(timers),
-      header_(Gtk::ORIENTATION_HORIZONTAL, 10),
       searchBox_(Gtk::ORIENTATION_VERTICAL, 6),
       categories_(Gtk::ORIENTATION_HORIZONTAL, 6),
       cards_(Gtk::ORIENTATION_VERTICAL, 8),
       binding_(provider, [this] { rebuild(); }) {
   installViewStyle(objectsStyle);
   property_margin() = 16;
-  header_.pack_start(*iconLabel(Icon::category, 24), Gtk::PACK_SHRINK);
+  // Title and buttons side by side, the buttons under the title where that is too narrow.
+  auto* lead = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+  lead->pack_start(*iconLabel(Icon::category, 24), Gtk::PACK_SHRINK);
   title_.get_style_context()->add_class("heading");
   title_.set_xalign(0);
-  title_.set_ellipsize(Pango::ELLIPSIZE_END);
-  header_.pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
+  title_.set_line_wrap(true);
+  lead->pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
+  auto* tail = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 4);
   addObject_.signal_clicked().connect([this] { showAddObjectDialog(nullptr); });
   addGroup_.signal_clicked().connect([this] { showAddGroupDialog(nullptr); });
   addSource_.signal_clicked().connect([this] { showAddThreatFeedDialog(nullptr); });
-  header_.pack_end(addSource_, Gtk::PACK_SHRINK);
-  header_.pack_end(addGroup_, Gtk::PACK_SHRINK);
-  header_.pack_end(addObject_, Gtk::PACK_SHRINK);
-  pack_start(header_, Gtk::PACK_SHRINK);
+  for (Gtk::Button* button : {&addObject_, &addGroup_, &addSource_}) {
+    button->get_style_context()->add_class("flat");
+    tail->pack_start(*button, Gtk::PACK_SHRINK);
+  }
+  pack_start(*Gtk::make_managed<AdaptiveRow>(*lead, *tail, 10), Gtk::PACK_SHRINK);
 
   searchLabel_.set_xalign(0);
   searchLabel_.get_style_context()->add_class("field-label");
@@ -109,7 +120,7 @@ ObjectsScreen::ObjectsScreen(ConfigProvider& provider, TimerSource& timers)
   cardScroller_.get_vadjustment()->signal_value_changed().connect([this] {
     auto adjustment = cardScroller_.get_vadjustment();
     if (adjustment->get_value() + adjustment->get_page_size() >= adjustment->get_upper() - 300) {
-      Glib::signal_idle().connect_once([this] { showMoreCards(); });
+      whenIdle(*this, [this] { showMoreCards(); });
     }
   });
   pack_start(cardScroller_, Gtk::PACK_EXPAND_WIDGET);
@@ -122,7 +133,7 @@ ObjectsScreen::~ObjectsScreen() = default;
 void ObjectsScreen::queueRebuild() {
   if (rebuildQueued_) return;
   rebuildQueued_ = true;
-  Glib::signal_idle().connect_once([this] { rebuild(); });
+  whenIdle(*this, [this] { rebuild(); });
 }
 
 void ObjectsScreen::rebuild() {
@@ -176,8 +187,7 @@ void ObjectsScreen::rebuildCategories(const ImmutableList<ObjectModel>& objects)
     const auto category = entry.category;
     // The press rebuilds these buttons: deferred to idle, not inside its own signal.
     button->signal_clicked().connect([this, category] {
-      Glib::signal_idle().connect_once(
-          [this, category] { selectCategory(toggledCategory(category_, category)); });
+      whenIdle(*this, [this, category] { selectCategory(toggledCategory(category_, category)); });
     });
     categories_.pack_start(*button, Gtk::PACK_SHRINK);
   }
@@ -306,12 +316,13 @@ Gtk::Widget* ObjectsScreen::buildObjectCard(const ObjectModel& object,
       if (running_.count(object.id)) {
         auto* spinner = Gtk::make_managed<Gtk::Spinner>();
         spinner->start();
-        spinner->set_valign(Gtk::ALIGN_CENTER);
+        spinner->set_valign(Gtk::ALIGN_START);
         top->pack_start(*spinner, Gtk::PACK_SHRINK);
       } else {
         Gtk::Button* refresh =
             iconButton(Icon::refresh, text("objects.uppdatera_nu") + " – " + object.name);
         refresh->set_tooltip_text(text("objects.uppdatera_nu"));
+        refresh->set_valign(Gtk::ALIGN_START);
         refresh->signal_clicked().connect(find([this](const ObjectModel& o) { refreshSource(o); }));
         top->pack_start(*refresh, Gtk::PACK_SHRINK);
       }

@@ -81,7 +81,6 @@ class ObjectsScreen : public Gtk::Box {
 
   ConfigProvider& provider_;
   TimerSource& timers_;
-  Gtk::Box header_;
   Gtk::Label title_;
   Gtk::Button addObject_;
   Gtk::Button addGroup_;

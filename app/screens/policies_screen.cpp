@@ -8,10 +8,12 @@
 #include <gtkmm/separator.h>
 #include <gtkmm/tooltip.h>
 #include <pangomm/attrlist.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/policies_contents.h"
+#include "app/widgets/adaptive_row.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/notice.h"
 #include "app/widgets/view_style.h"
@@ -20,14 +22,20 @@ namespace velmora {
 
 namespace {
 
+// Runs `work` once the loop is idle, unless the view is gone by then.
+template <class Work>
+void whenIdle(sigc::trackable& view, Work work) {
+  Glib::signal_idle().connect_once(sigc::track_obj(std::move(work), view));
+}
+
 Glib::ustring text(std::string_view key) {
   return Glib::ustring(std::string(tr(key)));
 }
 
 std::string glyph(Icon icon, Color color) {
   const Glib::ustring g(1, static_cast<gunichar>(icon));
-  return std::string("<span font_family=\"") + kIconFontFamily + "\" size=\"larger\">" +
-         coloredMarkup(g, color) + "</span>";
+  return std::string("<span font_family=\"") + kIconFontFamily +
+         "\" size=\"larger\" rise=\"-3072\">" + coloredMarkup(g, color) + "</span>";
 }
 
 std::string plain(const std::string& value, Color color) {
@@ -94,15 +102,17 @@ PoliciesScreen::PoliciesScreen(ConfigProvider& provider, TimerSource& timers)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
       provider_(provider),
       timers_(timers),
-      header_(Gtk::ORIENTATION_HORIZONTAL, 10),
       binding_(provider, [this] { rebuild(); }) {
   installViewStyle(policiesStyle);
   property_margin() = 16;
-  header_.pack_start(*iconLabel(Icon::shield, 24), Gtk::PACK_SHRINK);
+  // Title and buttons side by side, the buttons under the title where that is too narrow.
+  auto* lead = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+  lead->pack_start(*iconLabel(Icon::shield, 24), Gtk::PACK_SHRINK);
   title_.get_style_context()->add_class("heading");
   title_.set_xalign(0);
-  title_.set_ellipsize(Pango::ELLIPSIZE_END);
-  header_.pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
+  title_.set_line_wrap(true);
+  lead->pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
+  auto* tail = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   newPolicy_.get_style_context()->add_class("policy-new");
   newPolicy_.signal_clicked().connect([this] { showEditPolicyDialog(std::nullopt); });
   portForward_.get_style_context()->add_class("policy-dnat");
@@ -115,10 +125,10 @@ PoliciesScreen::PoliciesScreen(ConfigProvider& provider, TimerSource& timers)
   });
   refresh_ = iconButton(Icon::refresh, text("pol.uppdatera_traffraknare_hit_counters"));
   refresh_->signal_clicked().connect([this] { refreshHitCounts(); });
-  header_.pack_end(*refresh_, Gtk::PACK_SHRINK);
-  header_.pack_end(portForward_, Gtk::PACK_SHRINK);
-  header_.pack_end(newPolicy_, Gtk::PACK_SHRINK);
-  pack_start(header_, Gtk::PACK_SHRINK);
+  tail->pack_start(newPolicy_, Gtk::PACK_SHRINK);
+  tail->pack_start(portForward_, Gtk::PACK_SHRINK);
+  tail->pack_start(*refresh_, Gtk::PACK_SHRINK);
+  pack_start(*Gtk::make_managed<AdaptiveRow>(*lead, *tail, 10), Gtk::PACK_SHRINK);
 
   empty_.set_xalign(0);
   empty_.set_line_wrap(true);
@@ -214,8 +224,7 @@ void PoliciesScreen::buildColumns() {
     const int index = row[columns_.index];
     const bool next = !row[columns_.enabled];
     // Rebuilding the store inside the cell's own signal is deferred to idle.
-    Glib::signal_idle().connect_once(
-        [this, index, next] { setRuleEnabled(static_cast<std::size_t>(index), next); });
+    whenIdle(*this, [this, index, next] { setRuleEnabled(static_cast<std::size_t>(index), next); });
   });
   actionsColumn_->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   actionsColumn_->set_fixed_width(kDefaultColumnWidths[7] + kColumnHandleWidth);
@@ -382,7 +391,8 @@ void PoliciesScreen::fillBuiltInRows(const Glib::RefPtr<Gtk::ListStore>& store) 
     header[columns_.number] = glyph(Icon::settings, colors.textMuted);
     header[columns_.name] =
         "<b>" + plain(std::string(tr("pol.implicita_regler")), colors.text) + "</b>";
-    header[columns_.tipName] = text("pol.implicita_beskrivning");
+    header[columns_.tipName] =
+        text("pol.implicita_regler") + "\n" + text("pol.implicita_beskrivning");
     header[columns_.service] =
         plain(std::string(tr("pol.implicita_beskrivning")), colors.textMuted);
     for (const ImplicitRuleModel& rule : implicit_) {
@@ -479,7 +489,7 @@ bool PoliciesScreen::onButtonPress(GdkEventButton* event) {
     if (action == RuleRowAction::toggle) return false;  // the toggle cell's own signal
     if (action != RuleRowAction::none) {
       // Deferred: the action rebuilds the store this press is still walking.
-      Glib::signal_idle().connect_once([this, index, action] { runRowAction(index, action); });
+      whenIdle(*this, [this, index, action] { runRowAction(index, action); });
       return true;
     }
   }
@@ -488,7 +498,7 @@ bool PoliciesScreen::onButtonPress(GdkEventButton* event) {
     if (column != col) continue;
     const Glib::ustring id = row[*ref];
     if (id.empty()) break;
-    Glib::signal_idle().connect_once([this, id] { showObjectContents(id); });
+    whenIdle(*this, [this, id] { showObjectContents(id); });
     return true;
   }
   // Pressing the selected row clears the selection, unless the press starts a drag.
@@ -521,7 +531,7 @@ bool PoliciesScreen::onKeyPress(GdkEventKey* event) {
   if (event->keyval == GDK_KEY_space) action = RuleRowAction::toggle;
   if (action == RuleRowAction::none || !provider_.isAdmin()) return false;
   const int index = static_cast<int>(*selected);
-  Glib::signal_idle().connect_once([this, index, action] { runRowAction(index, action); });
+  whenIdle(*this, [this, index, action] { runRowAction(index, action); });
   return true;
 }
 
@@ -590,7 +600,7 @@ void PoliciesScreen::onDragEnd() {
     }
   }
   const auto move = singleMove(shownIds_, order);
-  Glib::signal_idle().connect_once([this, move] {
+  whenIdle(*this, [this, move] {
     if (move) {
       moveRule(move->first, move->second);
     } else {

@@ -116,7 +116,6 @@ class PoliciesScreen : public Gtk::Box {
   TimerSource& timers_;
   Columns columns_;
   Glib::RefPtr<Gtk::ListStore> store_;
-  Gtk::Box header_;
   Gtk::Label title_;
   Gtk::Button newPolicy_;
   Gtk::Button portForward_;

@@ -67,11 +67,11 @@ struct Session {
     provider = std::make_unique<ConfigProvider>(prefs, timers);
     provider->changeAgentUrl(agent.url());
     provider->api.trustFingerprint(agent.fingerprint());
-    testing::blockOn(
+    velmora::testing::blockOn(
         provider->login(agent::kFactoryAdminName, agent::kDefaultAdminPassword, false));
-    testing::blockOn(provider->updateCandidate(bigDocument(*provider->workingConfig())));
+    velmora::testing::blockOn(provider->updateCandidate(bigDocument(*provider->workingConfig())));
   }
-  testing::AgentThread agent;
+  velmora::testing::AgentThread agent;
   MemoryPreferences prefs;
   ManualTimerSource timers;
   std::unique_ptr<ConfigProvider> provider;
@@ -95,7 +95,7 @@ void firstFrame(Gtk::Widget& view, Gtk::Widget& drawn) {
       },
       true);
   window.show_all();
-  testing::runUntil([&done] { return done; });
+  velmora::testing::runUntil([&done] { return done; });
   connection.disconnect();
   window.remove();
 }
@@ -164,7 +164,8 @@ void BM_OpenRuleTable(benchmark::State& state) {
 BENCHMARK(BM_OpenRuleTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 int main(int argc, char** argv) {
-  Gtk::Main kit(argc, argv);
+  if (!gtk_init_check(&argc, &argv)) return 1;  // needs an X server
+  Gtk::Main::init_gtkmm_internals();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

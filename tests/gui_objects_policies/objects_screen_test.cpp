@@ -134,15 +134,15 @@ TEST_F(ObjectsScreenTest, SourceDialogStoresThenFetchesTheList) {
 
 TEST_F(ObjectsScreenTest, AFailedFetchSaysSo) {
   // A GeoIP object with a country code the agent refuses.
-  const ObjectModel* geo = named("Country block: RU");
-  ASSERT_TRUE(geo);
-  screen->editObject(*geo);
+  ASSERT_TRUE(named("Country block: RU"));
+  const ObjectModel geo = *named("Country block: RU");  // a copy: the document is replaced
+  screen->editObject(geo);
   SourceDialog& dialog = *screen->sourceDialog();
   EXPECT_EQ(dialog.kind.get_active_id(), "geoip_country");
   dialog.countryCode->set_text("russia");
   dialog.save();
   ASSERT_TRUE(testing::runUntil([&] { return !dialog.get_visible(); }));
-  ASSERT_TRUE(testing::runUntil([&] { return !screen->fetchRunning(geo->id); }));
+  ASSERT_TRUE(testing::runUntil([&] { return !screen->fetchRunning(geo.id); }));
   EXPECT_EQ(area->text(), "Failed to update \"Country block: RU\" — see the error on the object");
   EXPECT_EQ(area->color(), NoticeColor::error);
   EXPECT_FALSE(named("Country block: RU")->source->lastError.empty());
