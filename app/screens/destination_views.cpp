@@ -5,6 +5,8 @@
 #include "app/localization.h"
 #include "app/screens/dashboard_screen.h"
 #include "app/screens/interfaces_screen.h"
+#include "app/screens/objects_screen.h"
+#include "app/screens/policies_screen.h"
 #include "app/screens/routes_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
@@ -47,6 +49,10 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<DashboardScreen>(provider, timers);
     case DestinationView::interfaces:
       return std::make_unique<InterfacesScreen>(provider, timers);
+    case DestinationView::policies:
+      return std::make_unique<PoliciesScreen>(provider, timers);
+    case DestinationView::objects:
+      return std::make_unique<ObjectsScreen>(provider, timers);
     case DestinationView::staticRoutes:
       return std::make_unique<RoutesScreen>(provider, timers);
     default:

@@ -1,0 +1,846 @@
+#include "app/screens/policies_screen.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <gdk/gdkkeysyms.h>
+#include <glibmm/main.h>
+#include <gtkmm/separator.h>
+#include <gtkmm/tooltip.h>
+#include <pangomm/attrlist.h>
+#include <sigc++/adaptors/track_obj.h>
+
+#include "app/localization.h"
+#include "app/providers/config_provider.h"
+#include "app/screens/policies_contents.h"
+#include "app/widgets/adaptive_row.h"
+#include "app/widgets/icons.h"
+#include "app/widgets/notice.h"
+#include "app/widgets/view_style.h"
+
+namespace velmora {
+
+namespace {
+
+// Runs `work` once the loop is idle, unless the view is gone by then.
+template <class Work>
+void whenIdle(sigc::trackable& view, Work work) {
+  Glib::signal_idle().connect_once(sigc::track_obj(std::move(work), view));
+}
+
+Glib::ustring text(std::string_view key) {
+  return Glib::ustring(std::string(tr(key)));
+}
+
+std::string glyph(Icon icon, Color color) {
+  const Glib::ustring g(1, static_cast<gunichar>(icon));
+  return std::string("<span font_family=\"") + kIconFontFamily +
+         "\" size=\"larger\" rise=\"-3072\">" + coloredMarkup(g, color) + "</span>";
+}
+
+std::string plain(const std::string& value, Color color) {
+  return coloredMarkup(value, color);
+}
+
+Gdk::RGBA rgba(Color color) {
+  Gdk::RGBA out;
+  out.set_rgba(color.red() / 255.0, color.green() / 255.0, color.blue() / 255.0,
+               color.alpha() / 255.0);
+  return out;
+}
+
+std::string policiesStyle(const Palette& p) {
+  return "treeview.rule-table { background-color: " + p.bg.css() + "; color: " + p.text.css() +
+         "; }\n"
+         "treeview.rule-table:selected { background-color: transparent; color: " +
+         p.text.css() + "; }\n" + "button.policy-new { border-color: " + p.accent.css() +
+         "; color: " + p.accent.css() + "; }\n" +
+         "button.policy-dnat { border-color: " + p.info.css() + "; color: " + p.info.css() +
+         "; }\n";
+}
+
+// The header texts of the eight columns.
+std::string columnTitle(std::size_t column) {
+  static constexpr std::string_view kKeys[] = {
+      "",           "pol.col_action", "pol.col_policy_name", "pol.col_type_service", "pol.col_from",
+      "pol.col_to", "pol.col_port",   "pol.col_atgarder"};
+  return column == 0 ? std::string("#") : std::string(tr(kKeys[column]));
+}
+
+}  // namespace
+
+PoliciesScreen::Columns::Columns() {
+  add(kind);
+  add(index);
+  add(id);
+  add(number);
+  add(action);
+  add(name);
+  add(service);
+  add(from);
+  add(to);
+  add(port);
+  add(up);
+  add(down);
+  add(edit);
+  add(remove);
+  add(fromRef);
+  add(toRef);
+  add(tipNumber);
+  add(tipName);
+  add(tipFrom);
+  add(tipTo);
+  add(tipPort);
+  add(tipActions);
+  add(enabled);
+  add(switchable);
+  add(hasSwitch);
+  add(background);
+}
+
+PoliciesScreen::PoliciesScreen(ConfigProvider& provider, TimerSource& timers)
+    : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 12),
+      provider_(provider),
+      timers_(timers),
+      binding_(provider, [this] { rebuild(); }) {
+  installViewStyle(policiesStyle);
+  property_margin() = 16;
+  // Title and buttons side by side, the buttons under the title where that is too narrow.
+  auto* lead = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+  lead->pack_start(*iconLabel(Icon::shield, 24), Gtk::PACK_SHRINK);
+  title_.get_style_context()->add_class("heading");
+  title_.set_xalign(0);
+  title_.set_line_wrap(true);
+  lead->pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
+  auto* tail = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
+  newPolicy_.get_style_context()->add_class("policy-new");
+  newPolicy_.signal_clicked().connect([this] { showEditPolicyDialog(std::nullopt); });
+  portForward_.get_style_context()->add_class("policy-dnat");
+  portForward_.signal_clicked().connect([this] {
+    if (portForwardEditor_) {
+      portForwardEditor_();
+    } else {
+      showNotice(*this, text("views.not_available"), NoticeColor::info);
+    }
+  });
+  refresh_ = iconButton(Icon::refresh, text("pol.uppdatera_traffraknare_hit_counters"));
+  refresh_->signal_clicked().connect([this] { refreshHitCounts(); });
+  tail->pack_start(newPolicy_, Gtk::PACK_SHRINK);
+  tail->pack_start(portForward_, Gtk::PACK_SHRINK);
+  tail->pack_start(*refresh_, Gtk::PACK_SHRINK);
+  pack_start(*Gtk::make_managed<AdaptiveRow>(*lead, *tail, 10), Gtk::PACK_SHRINK);
+
+  empty_.set_xalign(0);
+  empty_.set_line_wrap(true);
+  empty_.get_style_context()->add_class("muted");
+  pack_start(empty_, Gtk::PACK_SHRINK);
+
+  buildColumns();
+  table_.get_style_context()->add_class("rule-table");
+  table_.set_enable_search(false);
+  table_.set_has_tooltip(true);
+  table_.set_reorderable(true);
+  table_.get_accessible()->set_name(text("pol.firewall_policies_rules"));
+  table_.signal_button_press_event().connect(sigc::mem_fun(*this, &PoliciesScreen::onButtonPress),
+                                             false);
+  table_.signal_key_press_event().connect(sigc::mem_fun(*this, &PoliciesScreen::onKeyPress), false);
+  table_.signal_query_tooltip().connect(sigc::mem_fun(*this, &PoliciesScreen::onQueryTooltip));
+  table_.signal_button_release_event().connect(
+      sigc::mem_fun(*this, &PoliciesScreen::onButtonRelease), false);
+  table_.signal_drag_begin().connect(
+      [this](const Glib::RefPtr<Gdk::DragContext>&) { dragging_ = true; });
+  table_.signal_drag_end().connect([this](const Glib::RefPtr<Gdk::DragContext>&) {
+    dragging_ = false;
+    onDragEnd();
+  });
+  table_.get_selection()->signal_changed().connect(
+      sigc::mem_fun(*this, &PoliciesScreen::onSelectionChanged));
+  table_.signal_row_activated().connect(
+      [this](const Gtk::TreeModel::Path& path, Gtk::TreeViewColumn*) {
+        const auto row = *store_->get_iter(path);
+        if (row[columns_.kind] == static_cast<int>(RuleRowKind::policy)) {
+          showEditPolicyDialog(static_cast<std::size_t>(row[columns_.index]));
+        }
+      });
+  scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  scroller_.set_shadow_type(Gtk::SHADOW_IN);
+  scroller_.add(table_);
+  pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  show_all();
+  rebuild();
+  scope_.spawn(loadImplicitRules());
+  scope_.spawn(loadHitCounts());
+}
+
+PoliciesScreen::~PoliciesScreen() = default;
+
+void PoliciesScreen::buildColumns() {
+  const auto textColumn = [this](std::size_t index, Gtk::TreeModelColumn<Glib::ustring>& markup,
+                                 bool ellipsize) {
+    auto* column = Gtk::make_managed<Gtk::TreeViewColumn>(columnTitle(index));
+    auto* cell = Gtk::make_managed<Gtk::CellRendererText>();
+    if (ellipsize) cell->property_ellipsize() = Pango::ELLIPSIZE_END;
+    column->pack_start(*cell, true);
+    column->add_attribute(cell->property_markup(), markup);
+    column->add_attribute(cell->property_cell_background_rgba(), columns_.background);
+    column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+    column->set_fixed_width(kDefaultColumnWidths[index] + kColumnHandleWidth);
+    column->set_min_width(kMinColumnWidth);
+    column->set_max_width(kMaxColumnWidth + kColumnHandleWidth);
+    column->set_resizable(true);
+    table_.append_column(*column);
+  };
+  textColumn(0, columns_.number, false);
+  textColumn(1, columns_.action, true);
+  textColumn(2, columns_.name, true);
+  textColumn(3, columns_.service, true);
+  textColumn(4, columns_.from, true);
+  textColumn(5, columns_.to, true);
+  textColumn(6, columns_.port, true);
+
+  actionsColumn_ = Gtk::make_managed<Gtk::TreeViewColumn>(columnTitle(7));
+  for (auto [cell, markup] :
+       {std::pair{&upCell_, &columns_.up}, std::pair{&downCell_, &columns_.down},
+        std::pair{&editCell_, &columns_.edit}, std::pair{&removeCell_, &columns_.remove}}) {
+    *cell = Gtk::make_managed<Gtk::CellRendererText>();
+    Gtk::CellRendererText* renderer = *cell;
+    renderer->set_fixed_size(28, -1);
+    renderer->property_xalign() = 0.5;
+    actionsColumn_->pack_start(*renderer, false);
+    actionsColumn_->add_attribute(renderer->property_markup(), *markup);
+    actionsColumn_->add_attribute(renderer->property_cell_background_rgba(), columns_.background);
+  }
+  switchCell_ = Gtk::make_managed<Gtk::CellRendererToggle>();
+  switchCell_->property_xalign() = 0.0;
+  actionsColumn_->pack_start(*switchCell_, true);
+  actionsColumn_->add_attribute(switchCell_->property_active(), columns_.enabled);
+  actionsColumn_->add_attribute(switchCell_->property_activatable(), columns_.switchable);
+  actionsColumn_->add_attribute(switchCell_->property_sensitive(), columns_.switchable);
+  actionsColumn_->add_attribute(switchCell_->property_visible(), columns_.hasSwitch);
+  actionsColumn_->add_attribute(switchCell_->property_cell_background_rgba(), columns_.background);
+  switchCell_->signal_toggled().connect([this](const Glib::ustring& path) {
+    const auto row = *store_->get_iter(path);
+    if (row[columns_.kind] != static_cast<int>(RuleRowKind::policy)) return;
+    const int index = row[columns_.index];
+    const bool next = !row[columns_.enabled];
+    // Rebuilding the store inside the cell's own signal is deferred to idle.
+    whenIdle(*this, [this, index, next] { setRuleEnabled(static_cast<std::size_t>(index), next); });
+  });
+  actionsColumn_->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
+  actionsColumn_->set_fixed_width(kDefaultColumnWidths[7] + kColumnHandleWidth);
+  actionsColumn_->set_min_width(kMinColumnWidth);
+  actionsColumn_->set_expand(true);  // fills the width the table has beyond its columns
+  actionsColumn_->set_resizable(true);
+  table_.append_column(*actionsColumn_);
+  table_.set_fixed_height_mode(true);
+}
+
+Gdk::RGBA PoliciesScreen::rowBackground(int kind, int index, bool denying) const {
+  const Palette& colors = AppColors::current();
+  if (kind == static_cast<int>(RuleRowKind::builtIn) ||
+      (kind == static_cast<int>(RuleRowKind::implicitRule) && denying)) {
+    return rgba(colors.dangerSurface);
+  }
+  if (kind != static_cast<int>(RuleRowKind::policy)) return rgba(colors.surfaceDeep);
+  return rgba(index % 2 == 1 ? colors.bg : colors.surface);
+}
+
+void PoliciesScreen::rebuild() {
+  title_.set_text(text("pol.firewall_policies_rules"));
+  newPolicy_.set_label(text("pol.ny_policy"));
+  portForward_.set_label(text("pol.port_forwarding_dnat"));
+  for (std::size_t i = 0; i < kRuleColumns; ++i)
+    table_.get_column(static_cast<int>(i))->set_title(columnTitle(i));
+
+  const auto& document = provider_.workingConfig();
+  const bool admin = provider_.isAdmin();
+  newPolicy_.set_visible(admin);
+  newPolicy_.set_sensitive(document.has_value());
+  portForward_.set_visible(admin && document && !document->settings->isHostMode());
+  actionsColumn_->set_visible(admin);
+  table_.set_reorderable(admin);
+
+  const std::size_t count = document ? document->policies.size() : 0;
+  if (count == 0) {
+    empty_.set_text(document ? text("pol.inga_brandvaggsregler_definierade_default_deny_galler")
+                             : text("pol.kunde_inte_hamtas"));
+    empty_.show();
+    scroller_.hide();
+    shownIds_.clear();
+    return;
+  }
+  empty_.hide();
+  scroller_.show();
+
+  // A new store, filled while no view watches it, is much cheaper than changing rows of
+  // the shown one.
+  auto store = Gtk::ListStore::create(columns_);
+  shownIds_.clear();
+  shownIds_.reserve(count);
+  const ImmutableList<ObjectModel>& objects = document->objects;
+  for (std::size_t i = 0; i < count; ++i) {
+    fillPolicyRow(*store->append(), document->policies[i], i, count, objects);
+    shownIds_.push_back(document->policies[i].id);
+  }
+  fillBuiltInRows(store);
+  // The selection goes with the old store: keep the selected (or just moved) rule.
+  const std::optional<std::string> keep =
+      pendingSelection_ ? std::exchange(pendingSelection_, std::nullopt) : selectedId_;
+  const auto scroll = scroller_.get_vadjustment()->get_value();
+  store_ = store;
+  table_.set_model(store_);
+  scroller_.get_vadjustment()->set_value(scroll);
+  if (keep) {
+    auto it = std::find(shownIds_.begin(), shownIds_.end(), *keep);
+    if (it != shownIds_.end()) {
+      table_.get_selection()->select(Gtk::TreeModel::Path(std::to_string(it - shownIds_.begin())));
+    }
+  }
+}
+
+void PoliciesScreen::fillPolicyRow(const Gtk::TreeRow& row, const PolicyModel& policy,
+                                   std::size_t index, std::size_t count,
+                                   const ImmutableList<ObjectModel>& objects) {
+  const Palette& colors = AppColors::current();
+  row[columns_.kind] = static_cast<int>(RuleRowKind::policy);
+  row[columns_.index] = static_cast<int>(index);
+  row[columns_.id] = policy.id;
+  row[columns_.number] = glyph(Icon::menu, colors.textFaint) + " " +
+                         plain(std::to_string(index + 1), colors.textMuted);
+  row[columns_.tipNumber] = text("pol.dra_for_att_flytta");
+
+  const RuleActionKind kind = ruleActionKind(policy.action);
+  switch (kind) {
+    case RuleActionKind::dnat:
+      row[columns_.action] = glyph(Icon::input, colors.info) + " " + plain("DNAT", colors.info);
+      break;
+    case RuleActionKind::allow:
+      row[columns_.action] = glyph(Icon::checkCircle, colors.ok) + " " +
+                             plain(std::string(tr(ruleActionKey(kind))), colors.ok);
+      break;
+    case RuleActionKind::reject:
+      row[columns_.action] = glyph(Icon::cancel, colors.caution) + " " +
+                             plain(std::string(tr(ruleActionKey(kind))), colors.caution);
+      break;
+    case RuleActionKind::deny:
+      row[columns_.action] = glyph(Icon::cancel, colors.danger) + " " +
+                             plain(std::string(tr(ruleActionKey(kind))), colors.danger);
+      break;
+  }
+
+  std::string name = policy.isProtected ? glyph(Icon::lock, colors.warn) + " " : std::string();
+  name += policy.enabled ? coloredMarkup(policy.name, colors.text)
+                         : "<s>" + coloredMarkup(policy.name, colors.textMuted) + "</s>";
+  row[columns_.name] = name;
+  if (policy.isProtected) {
+    row[columns_.tipName] =
+        trp("pol.protected_policy_tooltip", {{"name", policy.name}, {"desc", policy.description}});
+  } else {
+    const HitCount hits = hitCountFor(hitCounts_, policy.name);
+    row[columns_.tipName] = trp("pol.hit_count", {{"packets", std::to_string(hits.packets)},
+                                                  {"bytes", std::to_string(hits.bytes)}});
+  }
+  row[columns_.service] = plain(policy.service, colors.accent);
+
+  const auto linkCell = [&](Gtk::TreeModelColumn<Glib::ustring>& cell,
+                            Gtk::TreeModelColumn<Glib::ustring>& ref,
+                            Gtk::TreeModelColumn<Glib::ustring>& tip, const std::string& label,
+                            const ObjectModel* linked) {
+    if (linked) {
+      row[cell] = "<u>" + plain(label, colors.accent) + "</u>";
+      row[ref] = linked->id;
+      row[tip] = text("pol.visa_objektinnehall");
+    } else {
+      row[cell] = plain(label, colors.textMuted);
+      row[tip] = label;
+    }
+  };
+  linkCell(columns_.from, columns_.fromRef, columns_.tipFrom,
+           zoneOrObjLabel(policy.sourceZone, policy.sourceObj, objects),
+           objectFor(objects, policy.sourceObj));
+  const bool ownDestination = isPortForward(policy) || policy.local;
+  linkCell(columns_.to, columns_.toRef, columns_.tipTo, destinationLabel(policy, objects),
+           ownDestination ? nullptr : objectFor(objects, policy.destObj));
+  row[columns_.port] = plain(portLabel(policy), colors.warn);
+
+  row[columns_.up] = glyph(Icon::arrowUpward, index == 0 ? colors.textFaint : colors.textMuted);
+  row[columns_.down] =
+      glyph(Icon::arrowDownward, index + 1 == count ? colors.textFaint : colors.textMuted);
+  row[columns_.edit] = glyph(Icon::edit, colors.accent);
+  row[columns_.remove] = glyph(Icon::trash, policy.isProtected ? colors.textFaint : colors.danger);
+  row[columns_.enabled] = policy.enabled;
+  row[columns_.switchable] = !(policy.isProtected && policy.enabled);
+  row[columns_.hasSwitch] = true;
+  row[columns_.background] =
+      rowBackground(static_cast<int>(RuleRowKind::policy), static_cast<int>(index), false);
+}
+
+void PoliciesScreen::fillBuiltInRows(const Glib::RefPtr<Gtk::ListStore>& store) {
+  const Palette& colors = AppColors::current();
+  const auto base = [&](RuleRowKind kind, bool denying) {
+    Gtk::TreeRow row = *store->append();
+    row[columns_.kind] = static_cast<int>(kind);
+    row[columns_.index] = -1;
+    row[columns_.hasSwitch] = false;
+    row[columns_.switchable] = false;
+    row[columns_.background] = rowBackground(static_cast<int>(kind), 0, denying);
+    return row;
+  };
+  if (!implicit_.empty()) {
+    Gtk::TreeRow header = base(RuleRowKind::implicitHeader, false);
+    header[columns_.number] = glyph(Icon::settings, colors.textMuted);
+    header[columns_.name] =
+        "<b>" + plain(std::string(tr("pol.implicita_regler")), colors.text) + "</b>";
+    header[columns_.tipName] =
+        text("pol.implicita_regler") + "\n" + text("pol.implicita_beskrivning");
+    header[columns_.service] =
+        plain(std::string(tr("pol.implicita_beskrivning")), colors.textMuted);
+    for (const ImplicitRuleModel& rule : implicit_) {
+      const bool accept = rule.action == "accept";
+      Gtk::TreeRow row = base(RuleRowKind::implicitRule, !accept);
+      row[columns_.number] = glyph(Icon::settings, colors.textFaint);
+      row[columns_.tipNumber] = rule.reason;
+      row[columns_.action] = accept ? glyph(Icon::checkCircle, colors.ok) + " " +
+                                          plain(std::string(tr("pol.allow_short")), colors.ok)
+                                    : glyph(Icon::block, colors.danger) + " " +
+                                          plain(std::string(tr("pol.deny")), colors.danger);
+      row[columns_.name] = plain(rule.name, colors.text);
+      row[columns_.tipName] = rule.reason;
+      row[columns_.service] = plain(rule.service, colors.accent);
+      row[columns_.from] = plain(rule.from, colors.warn);
+      row[columns_.tipFrom] = rule.from;
+      row[columns_.to] = plain(rule.to, colors.warn);
+      row[columns_.tipTo] = rule.to;
+      if (rule.logged) {
+        row[columns_.port] = glyph(Icon::lock, colors.textFaint);
+      } else {
+        row[columns_.port] =
+            "<i>" + plain(std::string(tr("pol.loggas_ej")), colors.textMuted) + "</i>";
+        row[columns_.tipPort] = text("pol.loggas_ej_tooltip");
+      }
+    }
+  }
+  const auto denyRow = [&](const std::string& from, std::optional<std::string> key,
+                           std::string_view nameKey, const std::string& to,
+                           std::string_view tipKey) {
+    Gtk::TreeRow row = base(RuleRowKind::builtIn, true);
+    row[columns_.number] = glyph(Icon::lock, colors.textFaint);
+    row[columns_.action] =
+        glyph(Icon::block, colors.danger) + " " + plain(std::string(tr("pol.deny")), colors.danger);
+    row[columns_.name] = plain(std::string(tr(nameKey)), colors.text);
+    if (key) {
+      const HitCount hits = hitCountFor(hitCounts_, *key);
+      row[columns_.tipName] = trp("pol.hit_count", {{"packets", std::to_string(hits.packets)},
+                                                    {"bytes", std::to_string(hits.bytes)}});
+    } else {
+      row[columns_.tipName] = text("pol.deny_wan_logged");
+    }
+    row[columns_.service] = plain(std::string(tr("pol.any")), colors.accent);
+    row[columns_.from] = plain(from, colors.textMuted);
+    row[columns_.to] = plain(to, colors.textMuted);
+    row[columns_.port] = plain(std::string(tr("pol.any_2")), colors.warn);
+    row[columns_.up] = glyph(Icon::lockOutline, colors.textFaint);
+    row[columns_.down] = "<i>" + plain(std::string(tr("pol.last")), colors.textFaint) + "</i>";
+    row[columns_.tipActions] = text(tipKey);
+    row[columns_.tipNumber] = text(tipKey);
+  };
+  if (implicit_.empty()) {
+    denyRow("WAN", std::nullopt, "pol.deny_wan_name", "SELF / LAN", "pol.default_deny_wan_tooltip");
+  }
+  denyRow("ANY", std::string("DefaultDeny"), "pol.deny_all_name", "ANY",
+          "pol.default_deny_all_tooltip");
+}
+
+// --- Pointer, keys and tooltips -----------------------------------------------------------
+
+RuleRowAction PoliciesScreen::actionAt(const Gtk::TreeModel::Path& path, int cellX) const {
+  const auto row = *store_->get_iter(path);
+  if (row[columns_.kind] != static_cast<int>(RuleRowKind::policy)) return RuleRowAction::none;
+  actionsColumn_->cell_set_cell_data(store_, store_->get_iter(path), false, false);
+  const std::pair<Gtk::CellRenderer*, RuleRowAction> cells[] = {
+      {upCell_, RuleRowAction::moveUp},
+      {downCell_, RuleRowAction::moveDown},
+      {editCell_, RuleRowAction::edit},
+      {removeCell_, RuleRowAction::remove},
+      {switchCell_, RuleRowAction::toggle}};
+  for (const auto& [cell, action] : cells) {
+    int start = 0, width = 0;
+    if (actionsColumn_->get_cell_position(*cell, start, width) && cellX >= start &&
+        cellX < start + width) {
+      return action;
+    }
+  }
+  return RuleRowAction::none;
+}
+
+bool PoliciesScreen::onButtonPress(GdkEventButton* event) {
+  if (event->type != GDK_BUTTON_PRESS || event->button != 1 || !store_) return false;
+  Gtk::TreeModel::Path path;
+  Gtk::TreeViewColumn* column = nullptr;
+  int cellX = 0, cellY = 0;
+  if (!table_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column,
+                              cellX, cellY)) {
+    return false;
+  }
+  const auto row = *store_->get_iter(path);
+  const int index = row[columns_.index];
+  if (column == actionsColumn_) {
+    const RuleRowAction action = actionAt(path, cellX);
+    if (action == RuleRowAction::toggle) return false;  // the toggle cell's own signal
+    if (action != RuleRowAction::none) {
+      // Deferred: the action rebuilds the store this press is still walking.
+      whenIdle(*this, [this, index, action] { runRowAction(index, action); });
+      return true;
+    }
+  }
+  for (auto [col, ref] : {std::pair{table_.get_column(4), &columns_.fromRef},
+                          std::pair{table_.get_column(5), &columns_.toRef}}) {
+    if (column != col) continue;
+    const Glib::ustring id = row[*ref];
+    if (id.empty()) break;
+    whenIdle(*this, [this, id] { showObjectContents(id); });
+    return true;
+  }
+  // Pressing the selected row clears the selection, unless the press starts a drag.
+  clearOnRelease_ = table_.get_selection()->is_selected(path) ? path.to_string() : Glib::ustring();
+  return false;
+}
+
+bool PoliciesScreen::onButtonRelease(GdkEventButton* event) {
+  const Glib::ustring pressed = std::exchange(clearOnRelease_, Glib::ustring());
+  if (pressed.empty() || dragging_ || !store_) return false;
+  Gtk::TreeModel::Path path;
+  Gtk::TreeViewColumn* column = nullptr;
+  int cellX = 0, cellY = 0;
+  if (table_.get_path_at_pos(static_cast<int>(event->x), static_cast<int>(event->y), path, column,
+                             cellX, cellY) &&
+      path.to_string() == pressed) {
+    table_.get_selection()->unselect_all();
+  }
+  return false;
+}
+
+bool PoliciesScreen::onKeyPress(GdkEventKey* event) {
+  const auto selected = selectedPolicy();
+  if (!selected) return false;
+  const bool alt = (event->state & GDK_MOD1_MASK) != 0;
+  RuleRowAction action = RuleRowAction::none;
+  if (event->keyval == GDK_KEY_Delete) action = RuleRowAction::remove;
+  if (alt && event->keyval == GDK_KEY_Up) action = RuleRowAction::moveUp;
+  if (alt && event->keyval == GDK_KEY_Down) action = RuleRowAction::moveDown;
+  if (event->keyval == GDK_KEY_space) action = RuleRowAction::toggle;
+  if (action == RuleRowAction::none || !provider_.isAdmin()) return false;
+  const int index = static_cast<int>(*selected);
+  whenIdle(*this, [this, index, action] { runRowAction(index, action); });
+  return true;
+}
+
+bool PoliciesScreen::onQueryTooltip(int x, int y, bool keyboard,
+                                    const Glib::RefPtr<Gtk::Tooltip>& tooltip) {
+  if (!store_) return false;
+  Gtk::TreeModel::Path path;
+  Gtk::TreeViewColumn* column = nullptr;
+  int cellX = 0, cellY = 0;
+  if (keyboard) {
+    Gtk::TreeModel::Path cursor;
+    table_.get_cursor(cursor, column);
+    if (cursor.empty()) return false;
+    path = cursor;
+    if (!column) column = table_.get_column(2);
+  } else {
+    int bx = 0, by = 0;
+    table_.convert_widget_to_bin_window_coords(x, y, bx, by);
+    if (!table_.get_path_at_pos(bx, by, path, column, cellX, cellY)) return false;
+  }
+  const auto row = *store_->get_iter(path);
+  Glib::ustring tip;
+  if (column == table_.get_column(0)) tip = row[columns_.tipNumber];
+  if (column == table_.get_column(2)) tip = row[columns_.tipName];
+  if (column == table_.get_column(4)) tip = row[columns_.tipFrom];
+  if (column == table_.get_column(5)) tip = row[columns_.tipTo];
+  if (column == table_.get_column(6)) tip = row[columns_.tipPort];
+  if (column == actionsColumn_) {
+    tip = row[columns_.tipActions];
+    const bool isProtected = !row[columns_.switchable] && row[columns_.enabled];
+    switch (row[columns_.kind] == static_cast<int>(RuleRowKind::policy) ? actionAt(path, cellX)
+                                                                        : RuleRowAction::none) {
+      case RuleRowAction::moveUp:
+        tip = text("pol.flytta_upp_hogre_prioritet");
+        break;
+      case RuleRowAction::moveDown:
+        tip = text("pol.flytta_ner_lagre_prioritet");
+        break;
+      case RuleRowAction::edit:
+        tip = text("pol.redigera_policy_properties");
+        break;
+      case RuleRowAction::remove:
+        tip =
+            isProtected ? text("pol.skyddad_policy_kan_inte_tas_bort") : text("pol.ta_bort_policy");
+        break;
+      case RuleRowAction::toggle:
+        tip = isProtected ? text("pol.protected_policy_disable_tooltip") : text("pol.enable");
+        break;
+      case RuleRowAction::none:
+        break;
+    }
+  }
+  if (tip.empty()) return false;
+  tooltip->set_text(tip);
+  table_.set_tooltip_row(tooltip, path);
+  return true;
+}
+
+void PoliciesScreen::onDragEnd() {
+  // The tree view has moved the dragged row inside the store; read the new order of the
+  // rules, turn it into one move of the document's list and let the rebuild redraw.
+  std::vector<std::string> order;
+  for (const auto& row : store_->children()) {
+    if (row[columns_.kind] == static_cast<int>(RuleRowKind::policy)) {
+      order.push_back(Glib::ustring(row[columns_.id]));
+    }
+  }
+  const auto move = singleMove(shownIds_, order);
+  whenIdle(*this, [this, move] {
+    if (move) {
+      moveRule(move->first, move->second);
+    } else {
+      rebuild();  // back to the document's order (a built-in row was dragged)
+    }
+  });
+}
+
+void PoliciesScreen::onSelectionChanged() {
+  const auto previous = selectedId_;
+  const auto index = selectedPolicy();
+  selectedId_.reset();
+  if (index && *index < shownIds_.size()) selectedId_ = shownIds_[*index];
+  // The selected rule's cells take the highlight colour; the previous one its stripe.
+  const auto paint = [this](const std::optional<std::string>& id, bool selected) {
+    if (!id) return;
+    auto it = std::find(shownIds_.begin(), shownIds_.end(), *id);
+    if (it == shownIds_.end()) return;
+    const int position = static_cast<int>(it - shownIds_.begin());
+    auto row = *store_->get_iter(Gtk::TreeModel::Path(std::to_string(position)));
+    row[columns_.background] =
+        selected ? rgba(Color{0xff00bcd4}.withAlpha(0.2))
+                 : rowBackground(static_cast<int>(RuleRowKind::policy), position, false);
+  };
+  if (previous != selectedId_) paint(previous, false);
+  paint(selectedId_, true);
+}
+
+std::optional<std::size_t> PoliciesScreen::selectedPolicy() {
+  if (!store_) return std::nullopt;
+  auto iter = table_.get_selection()->get_selected();
+  if (!iter) return std::nullopt;
+  const auto row = *iter;
+  if (row[columns_.kind] != static_cast<int>(RuleRowKind::policy)) return std::nullopt;
+  return static_cast<std::size_t>(static_cast<int>(row[columns_.index]));
+}
+
+void PoliciesScreen::runRowAction(int index, RuleRowAction action) {
+  if (index < 0) return;
+  const auto i = static_cast<std::size_t>(index);
+  const auto& document = provider_.workingConfig();
+  if (!document || i >= document->policies.size()) return;
+  switch (action) {
+    case RuleRowAction::moveUp:
+      if (i > 0) moveRule(i, i - 1);
+      break;
+    case RuleRowAction::moveDown:
+      moveRule(i, i + 1);
+      break;
+    case RuleRowAction::edit:
+      showEditPolicyDialog(i);
+      break;
+    case RuleRowAction::remove:
+      deleteRule(i);
+      break;
+    case RuleRowAction::toggle:
+      setRuleEnabled(i, !document->policies[i].enabled);
+      break;
+    case RuleRowAction::none:
+      break;
+  }
+}
+
+// --- Operations ---------------------------------------------------------------------------
+
+void PoliciesScreen::showEditPolicyDialog(std::optional<std::size_t> index) {
+  if (!provider_.workingConfig()) return;
+  if (ruleEditor_) {
+    ruleEditor_(index);
+  } else {
+    showNotice(*this, text("views.not_available"), NoticeColor::info);
+  }
+}
+
+void PoliciesScreen::moveRule(std::size_t from, std::size_t to) {
+  const auto& document = provider_.workingConfig();
+  if (!document || from >= document->policies.size() || to >= document->policies.size() ||
+      from == to) {
+    return;
+  }
+  pendingSelection_ = document->policies[from].id;
+  storePolicies(movePolicy(document->policies, from, to));
+}
+
+void PoliciesScreen::setRuleEnabled(std::size_t index, bool enabled) {
+  const auto& document = provider_.workingConfig();
+  if (!document || index >= document->policies.size()) return;
+  const PolicyModel& policy = document->policies[index];
+  const std::string id = policy.id;
+  const auto apply = [this, index, id, enabled] {
+    const auto& current = provider_.workingConfig();
+    if (!current || index >= current->policies.size() || current->policies[index].id != id) return;
+    storePolicies(
+        current->policies.with(index, current->policies[index].copyWith({.enabled = enabled})));
+  };
+  switch (switchChange(policy, enabled)) {
+    case RuleChange::apply:
+      apply();
+      break;
+    case RuleChange::protectedNotice:
+      showProtectedNotice(policy);
+      rebuild();  // the switch shows the stored state again
+      break;
+    case RuleChange::askCritical:
+      askCritical(policy, "pol.verb_inaktiverar", apply);
+      break;
+    default:
+      break;
+  }
+}
+
+void PoliciesScreen::deleteRule(std::size_t index) {
+  const auto& document = provider_.workingConfig();
+  if (!document || index >= document->policies.size()) return;
+  const PolicyModel& policy = document->policies[index];
+  const std::string id = policy.id;
+  const auto remove = [this, index, id] {
+    const auto& current = provider_.workingConfig();
+    // The list may have changed while the question was open: remove the same rule.
+    if (!current || index >= current->policies.size() || current->policies[index].id != id) return;
+    storePolicies(current->policies.removeAt(index));
+  };
+  switch (deleteChange(policy)) {
+    case RuleChange::protectedNotice:
+      showProtectedNotice(policy);
+      return;
+    case RuleChange::askCritical:
+      askCritical(policy, "pol.verb_tar_bort", remove);
+      return;
+    default:
+      break;
+  }
+  question_ = confirmationDialog(*this, text("pol.ta_bort_regeln"),
+                                 trp("pol.delete_rule_body", {{"name", policy.name}}),
+                                 text("pol.avbryt"), text("pol.ta_bort"), true);
+  question_->signal_response().connect([this, remove](int response) {
+    question_->hide();
+    if (response == Gtk::RESPONSE_OK) remove();
+  });
+}
+
+void PoliciesScreen::askCritical(const PolicyModel& policy, std::string_view verbKey,
+                                 std::function<void()> onYes) {
+  question_ = confirmationDialog(
+      *this, text("pol.ar_du_saker"),
+      trp("pol.critical_change_body", {{"name", policy.name}, {"verb", std::string(tr(verbKey))}}),
+      text("pol.avbryt"), text("pol.ja_jag_ar_saker"), true);
+  question_->signal_response().connect([this, onYes = std::move(onYes)](int response) {
+    question_->hide();
+    if (response == Gtk::RESPONSE_OK) {
+      onYes();
+    } else {
+      rebuild();  // a switch turned off goes back on
+    }
+  });
+}
+
+void PoliciesScreen::showProtectedNotice(const PolicyModel& policy) {
+  question_ = std::make_unique<Gtk::Dialog>(text("pol.skyddad_policy"), true);
+  if (Gtk::Window* window = windowOf(*this)) question_->set_transient_for(*window);
+  question_->get_style_context()->add_class("dialog-surface");
+  question_->set_default_size(dialogWidthFor(*this, 420), -1);
+  auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
+  row->property_margin() = 16;
+  Gtk::Label* lock = iconLabel(Icon::lock, 28);
+  lock->get_style_context()->add_class("warn-text");
+  lock->set_valign(Gtk::ALIGN_START);
+  row->pack_start(*lock, Gtk::PACK_SHRINK);
+  auto* body =
+      Gtk::make_managed<Gtk::Label>(trp("pol.protected_notice_body", {{"name", policy.name}}));
+  body->set_line_wrap(true);
+  body->set_xalign(0);
+  body->set_max_width_chars(50);
+  row->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
+  question_->get_content_area()->pack_start(*row, Gtk::PACK_EXPAND_WIDGET);
+  question_->add_button(text("pol.ok"), Gtk::RESPONSE_OK);
+  question_->signal_response().connect([this](int) { question_->hide(); });
+  question_->show_all();
+}
+
+void PoliciesScreen::showObjectContents(const std::string& objectId) {
+  const auto& document = provider_.workingConfig();
+  if (!document) return;
+  const ObjectModel* object = objectFor(document->objects, objectId);
+  if (!object) return;
+  contents_ = objectContentsDialog(*this, *object, document->objects);
+}
+
+void PoliciesScreen::refreshHitCounts() {
+  scope_.spawn(loadHitCounts());
+}
+
+void PoliciesScreen::storePolicies(ImmutableList<PolicyModel> policies) {
+  const auto& document = provider_.workingConfig();
+  if (!document) return;
+  ConfigModel next = document->copyWith({.policies = std::move(policies)});
+  // The provider finishes the store even if this view closes meanwhile.
+  scope_.spawn(provider_.updateCandidate(std::move(next)));
+}
+
+Task<void> PoliciesScreen::loadImplicitRules() {
+  Task<std::vector<ImplicitRuleModel>> request = provider_.api.getImplicitRules();
+  std::vector<ImplicitRuleModel> rules = co_await request;
+  implicit_ = std::move(rules);
+  implicitLoaded_ = true;
+  rebuild();
+}
+
+Task<void> PoliciesScreen::loadHitCounts() {
+  Task<HitCounts> request = provider_.api.getHitCounts();
+  HitCounts counts = co_await request;
+  hitCounts_ = std::move(counts);
+  countsLoaded_ = true;
+  rebuild();
+}
+
+// --- For the tests ------------------------------------------------------------------------
+
+int PoliciesScreen::rowCount() const {
+  return store_ && scroller_.get_visible() ? static_cast<int>(store_->children().size()) : 0;
+}
+
+RuleRowKind PoliciesScreen::rowKind(int row) const {
+  const auto r = *store_->get_iter(Gtk::TreeModel::Path(std::to_string(row)));
+  return static_cast<RuleRowKind>(static_cast<int>(r[columns_.kind]));
+}
+
+std::vector<std::string> PoliciesScreen::rowTexts(int row) const {
+  const auto r = *store_->get_iter(Gtk::TreeModel::Path(std::to_string(row)));
+  std::vector<std::string> out;
+  for (const Gtk::TreeModelColumn<Glib::ustring>* column :
+       {&columns_.number, &columns_.action, &columns_.name, &columns_.service, &columns_.from,
+        &columns_.to, &columns_.port}) {
+    const Glib::ustring markup = r[*column];
+    Glib::ustring plainText;
+    gunichar accel = 0;
+    Pango::AttrList attrs(markup, 0, plainText, accel);
+    out.push_back(plainText);
+  }
+  return out;
+}
+
+}  // namespace velmora
