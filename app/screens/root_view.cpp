@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/window.h>
 
 #include "app/providers/config_provider.h"
 #include "app/screens/login_screen.h"
