@@ -21,10 +21,10 @@ struct LogFilterPrefs {
   // Text fields keep at most this many characters when loaded.
   static constexpr std::size_t kMaxTextLength = 512;
 
-  std::string expression;
-  std::string ip;
-  std::string mac;
-  std::string name;
+  std::string expression = "";
+  std::string ip = "";
+  std::string mac = "";
+  std::string name = "";
   std::string directionField = "ANY";    // "ANY", "FROM", "TO"
   std::string trafficDirection = "ALL";  // "ALL", "IN", "OUT", "INTERNAL"
   std::string action = "ALL";            // "ALL", "ACCEPT", "DENY"

@@ -61,6 +61,8 @@ class ConfigProvider {
 
   // The process's only agent client.
   ApiService api;
+  // The user's preferences store (views keep their own settings there).
+  Preferences& preferences() { return preferences_; }
 
   // --- Members (read-only for views) ------------------------------------------------
   bool isLoggedIn() const { return isLoggedIn_; }

@@ -3,6 +3,7 @@
 #include <gtkmm/label.h>
 
 #include "app/localization.h"
+#include "app/screens/connections_screen.h"
 #include "app/screens/dashboard_screen.h"
 #include "app/screens/interfaces_screen.h"
 #include "app/screens/objects_screen.h"
@@ -55,6 +56,8 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<ObjectsScreen>(provider, timers);
     case DestinationView::staticRoutes:
       return std::make_unique<RoutesScreen>(provider, timers);
+    case DestinationView::firewallLog:
+      return std::make_unique<ConnectionsScreen>(provider, timers);
     default:
       return std::make_unique<UnavailableView>(view);
   }

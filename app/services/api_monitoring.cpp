@@ -39,6 +39,11 @@ Task<FirewallLogResult> ApiService::getFirewallLog(std::string window) {
       Request::get("/api/v1/diagnostics/firewall-log", {{"window", window}}), readFirewallLog, {});
 }
 
+Task<std::optional<FirewallLogResult>> ApiService::fetchFirewallLog(std::string window) {
+  return fetchRecord<FirewallLogResult>(
+      Request::get("/api/v1/diagnostics/firewall-log", {{"window", window}}), readFirewallLog);
+}
+
 Task<std::vector<SecurityEventModel>> ApiService::getSecurityEvents(std::int64_t limit,
                                                                     std::string severity,
                                                                     std::string source) {

@@ -166,6 +166,8 @@ class ApiService {
   // The firewall log of a time window ("5m", "15m", "1h", "6h", "24h", "7d"); no entries
   // and not truncated on failure.
   Task<FirewallLogResult> getFirewallLog(std::string window);
+  // The same, with none on failure, for a view that tells a failure from an empty log.
+  Task<std::optional<FirewallLogResult>> fetchFirewallLog(std::string window);
   // IDS alerts from "live" or "history", at most `limit`; `severity` "" for all, "1".."3",
   // or "blocking". Empty on failure.
   Task<std::vector<SecurityEventModel>> getSecurityEvents(std::int64_t limit, std::string severity,
