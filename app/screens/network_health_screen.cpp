@@ -309,19 +309,16 @@ Gtk::Widget* NetworkHealthScreen::interfaceCard(const nlohmann::json& iface,
                                                 std::optional<double> elapsed) {
   auto* card = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   card->get_style_context()->add_class("card");
-  auto* top = Gtk::make_managed<Gtk::FlowBox>();
-  top->set_selection_mode(Gtk::SELECTION_NONE);
-  top->set_column_spacing(6);
-  top->set_row_spacing(4);
-  top->set_max_children_per_line(12);
+  auto* top = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   Gtk::Label* name = plain(interfaceLabel(iface), "card-title");
   name->set_line_wrap(false);
   name->set_ellipsize(Pango::ELLIPSIZE_END);
-  top->add(*name);
+  top->pack_start(*name, Gtk::PACK_SHRINK);
   for (const HealthBadge& badge : interfaceBadges(iface)) {
     Gtk::Label* b = marked(toneMarkup(badge.text, badge.tone, true));
     b->get_style_context()->add_class("badge");
-    top->add(*b);
+    b->set_ellipsize(Pango::ELLIPSIZE_END);
+    top->pack_start(*b, Gtk::PACK_SHRINK);
   }
   card->pack_start(*top, Gtk::PACK_SHRINK);
   auto* cells = Gtk::make_managed<Gtk::FlowBox>();
@@ -329,6 +326,8 @@ Gtk::Widget* NetworkHealthScreen::interfaceCard(const nlohmann::json& iface,
   cells->set_column_spacing(8);
   cells->set_row_spacing(8);
   cells->set_max_children_per_line(9);
+  cells->set_homogeneous(true);
+  cells->set_halign(Gtk::ALIGN_START);
   for (const HealthCell& cell : interfaceCells(iface, previous, elapsed))
     cells->add(*cellWidget(cell));
   card->pack_start(*cells, Gtk::PACK_SHRINK);

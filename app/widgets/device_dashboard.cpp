@@ -212,6 +212,7 @@ DeviceDashboard::DeviceDashboard(ConfigProvider& provider, TimerSource& timers,
   tableTitle_.get_style_context()->add_class("donut-title");
   tableTop_.pack_start(tableTitle_, Gtk::PACK_EXPAND_WIDGET);
   search_.set_size_request(220, -1);
+  search_.set_valign(Gtk::ALIGN_CENTER);
   search_.signal_changed().connect([this] { updateTable(); });
   tableTop_.pack_end(search_, Gtk::PACK_SHRINK);
   tableCard_.pack_start(tableTop_, Gtk::PACK_SHRINK);

@@ -148,6 +148,9 @@ TrafficTypesView::TrafficTypesView(ConfigProvider& provider, TimerSource& timers
   warningText_.set_line_wrap(true);
   warningText_.get_style_context()->add_class("warn-text");
   warning_.pack_start(warningText_, Gtk::PACK_EXPAND_WIDGET);
+  // Only the box follows the answer; its children are always shown.
+  warnIcon->show();
+  warningText_.show();
   warning_.set_no_show_all(true);
   content_.pack_start(warning_, Gtk::PACK_SHRINK);
 
@@ -257,7 +260,6 @@ void TrafficTypesView::rebuild() {
   }
   if (!data_) return;
   warning_.set_visible(!data_->idsOnInside);
-  if (!data_->idsOnInside) warning_.show_all();
   warningText_.set_text(text("traftype.ids_pa_wan"));
   fillOverview();
   fillDomains();
