@@ -8,7 +8,10 @@
 #include "app/screens/interfaces_screen.h"
 #include "app/screens/objects_screen.h"
 #include "app/screens/policies_screen.h"
+#include "app/screens/device_dashboard_screen.h"
+#include "app/screens/network_health_screen.h"
 #include "app/screens/routes_screen.h"
+#include "app/screens/services_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/nav_rail.h"
@@ -58,6 +61,12 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<RoutesScreen>(provider, timers);
     case DestinationView::firewallLog:
       return std::make_unique<ConnectionsScreen>(provider, timers);
+    case DestinationView::deviceDashboard:
+      return std::make_unique<DeviceDashboardScreen>(provider, timers);
+    case DestinationView::networkHealth:
+      return std::make_unique<NetworkHealthScreen>(provider, timers);
+    case DestinationView::services:
+      return std::make_unique<ServicesScreen>(provider, timers);
     default:
       return std::make_unique<UnavailableView>(view);
   }
