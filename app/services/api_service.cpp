@@ -92,15 +92,29 @@ void ApiService::send(SoupSession* session, std::shared_ptr<SoupMessage> message
   struct InFlight {
     Resolver<Reply> resolve;
     std::shared_ptr<SoupMessage> message;
+    bool sent = false;  // the request's body (or its end) was written
+    gulong wroteBody = 0;
+    gulong restarted = 0;
   };
   SoupMessage* msg = message.get();
+  auto* inFlight = new InFlight{std::move(resolve), std::move(message)};
+  // Whether the request reached the agent tells a dropped connection (the agent went down
+  // after it took the request) from one that never carried it. A message sent again on a
+  // fresh connection (the pooled one was stale) starts over.
+  inFlight->wroteBody = g_signal_connect_swapped(
+      msg, "wrote-body", G_CALLBACK(+[](InFlight* f) { f->sent = true; }), inFlight);
+  inFlight->restarted = g_signal_connect_swapped(
+      msg, "restarted", G_CALLBACK(+[](InFlight* f) { f->sent = false; }), inFlight);
   soup_session_send_and_read_async(
       session, msg, G_PRIORITY_DEFAULT, cancellable,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<InFlight> inFlight(static_cast<InFlight*>(data));
+        g_signal_handler_disconnect(inFlight->message.get(), inFlight->wroteBody);
+        g_signal_handler_disconnect(inFlight->message.get(), inFlight->restarted);
         GError* error = nullptr;
         GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
         Reply reply;
+        reply.requestSent = inFlight->sent;
         if (bytes == nullptr) {
           reply.error = error != nullptr ? error->message : "okänt fel";
           g_clear_error(&error);
@@ -113,7 +127,7 @@ void ApiService::send(SoupSession* session, std::shared_ptr<SoupMessage> message
         }
         inFlight->resolve(std::move(reply));  // dropped when the caller is gone
       },
-      new InFlight{std::move(resolve), std::move(message)});
+      inFlight);
 }
 
 Task<ApiService::Reply> ApiService::exchange(Request request) {
@@ -255,7 +269,7 @@ bool ApiService::succeeded(const Reply& reply, const ActionTexts& texts) {
 
 std::optional<std::string> ApiService::failureText(const Reply& reply, const ActionTexts& texts) {
   if (reply.status == 0) {
-    if (texts.errorIsDone) return std::nullopt;
+    if (texts.errorIsDone && reply.requestSent) return std::nullopt;
     return texts.errorPrefix + reply.error;
   }
   switch (texts.body) {
