@@ -58,6 +58,8 @@ class ConfigProvider {
 
   // The process's only agent client.
   ApiService api;
+  // The desktop user's preferences (the settings page reads its own keys there).
+  Preferences& preferences() { return preferences_; }
 
   // --- Members (read-only for views) ------------------------------------------------
   bool isLoggedIn() const { return isLoggedIn_; }

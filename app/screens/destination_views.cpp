@@ -5,6 +5,7 @@
 #include "app/localization.h"
 #include "app/screens/dashboard_screen.h"
 #include "app/screens/routes_screen.h"
+#include "app/screens/settings_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/nav_rail.h"
@@ -46,6 +47,8 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<DashboardScreen>(provider, timers);
     case DestinationView::staticRoutes:
       return std::make_unique<RoutesScreen>(provider, timers);
+    case DestinationView::settings:
+      return std::make_unique<SettingsScreen>(provider, timers);
     default:
       return std::make_unique<UnavailableView>(view);
   }

@@ -183,8 +183,9 @@ class ApiService {
   Task<std::string> arpTable();
 
   // --- Administration: updates and retained versions --------------------------------------
-  // The agent's version, asked without any headers; none on failure.
-  Task<std::optional<std::string>> getAgentVersion();
+  // The agent's version, asked without any headers; none on failure. `timeLimit`: give up
+  // (none) after it.
+  Task<std::optional<std::string>> getAgentVersion(std::optional<Millis> timeLimit = {});
   // The agent's update check ("agent", "webui", "update_available"); none on failure.
   Task<std::optional<nlohmann::json>> updateCheck();
   // Downloads and verifies the update bundle. None when downloaded and verified.
