@@ -173,16 +173,18 @@ TEST_F(SettingsUpdatesTest, AnInstallationThatNeverAnswersGivesUp) {
   click(card.firmwareUpgradeButton());
   answer(card, Gtk::RESPONSE_OK);
   ASSERT_TRUE(runUntil([&] { return timers.pending() > idleTimers; }));
-  // The agent's clock stands still: it stays in its restart.
-  for (int elapsed = 3; elapsed <= 240; elapsed += 3) {
-    poll(card,
-         "Upgrading… the agent is installing and restarting (" + std::to_string(elapsed) + "s)");
+  // The agent's clock stands still: it stays in its restart. Polls are counted 3, 6, ...
+  // 240; the 80th is answered like the others and the card gives up at once.
+  for (int elapsed = 3; elapsed < 240; elapsed += 3) {
+    poll(card, "Upgrading… the agent is installing and restarting (" + std::to_string(elapsed) +
+                   "s)");
   }
-  timers.advance(UpdatesCard::kPollPause);
-  ASSERT_TRUE(runUntil([&] { return !card.upgrading(); }));
-  EXPECT_EQ(card.statusText(),
-            "The upgrade is taking longer than expected. Click Check again in a moment to see "
-            "if the new version is up.");
+  const int asked = agent.requestsTo("GET", "/api/v1/version");
+  poll(card,
+       "The upgrade is taking longer than expected. Click Check again in a moment to see "
+       "if the new version is up.");
+  EXPECT_EQ(agent.requestsTo("GET", "/api/v1/version"), asked + 1);
+  EXPECT_FALSE(card.upgrading());
   EXPECT_TRUE(card.firmwareVerified());
   EXPECT_TRUE(card.firmwareUpgradeButton().is_sensitive());
 }
