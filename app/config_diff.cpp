@@ -19,6 +19,9 @@ constexpr std::array<std::string_view, 12> kSectionOrder{
     "dns",        "openvpn",  "wireguard", "ids",   "syslog",        "settings"};
 // Kept by the agent: never a change, never shown.
 constexpr std::array<std::string_view, 3> kStatusKeys{"last_updated", "last_error", "entry_count"};
+// Members of the document itself that the agent maintains on every store: not a change a
+// user made, so neither shown nor counted.
+constexpr std::array<std::string_view, 3> kAgentMaintainedKeys{"version", "revision", "updated_at"};
 constexpr std::array<std::string_view, 5> kIdentityKeys{"id", "name", "device", "mac", "ip"};
 constexpr std::array<std::string_view, 5> kLabelKeys{"name", "hostname", "device", "network", "ip"};
 constexpr std::array<std::string_view, 14> kSummaryKeys{
@@ -367,6 +370,10 @@ std::vector<ConfigChange> diffConfigs(const nlohmann::ordered_json& before,
 
   Changes out;
   for (std::string_view key : keys) {
+    if (std::find(kAgentMaintainedKeys.begin(), kAgentMaintainedKeys.end(), key) !=
+        kAgentMaintainedKeys.end()) {
+      continue;
+    }
     diffValue(out, std::string(key), member(before, key), member(after, key));
   }
   return out;

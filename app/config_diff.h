@@ -5,7 +5,8 @@
 // The diff works on the documents' JSON form (ConfigModel::toJson) and knows nothing of
 // the sections beyond a few tables of key names: list elements are matched by an
 // identity key ("id", "name", ...), labelled by a label key and summarised by a fixed
-// set of keys; status keys kept by the agent are ignored. Additions come first, in the
+// set of keys; status keys kept by the agent are ignored, and so are the document's own
+// members that the agent maintains on every store ("version", "revision", "updated_at"). Additions come first, in the
 // new order, then removals and modifications in the old order. Elements that only
 // moved within their list are not a change.
 

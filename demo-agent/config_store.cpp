@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "config_schema.h"
+#include "config_values.h"
 #include "crypto.h"
 #include "router.h"
 #include "state_files.h"
@@ -138,6 +139,9 @@ void ConfigStore::storeCandidate(Json document) {
   if (!document.is_object()) throw HttpError{400, "The candidate must be a JSON object."};
   if (auto error = checkDocument(document)) {
     throw HttpError{400, "The candidate has the wrong shape: " + *error};
+  }
+  if (auto error = checkValues(document)) {
+    throw HttpError{400, "The candidate holds a value that does not parse: " + *error};
   }
   Docs next = docs_;
   next.candidate = stamp(std::move(document));

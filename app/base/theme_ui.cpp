@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include <gdkmm/screen.h>
+#include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
@@ -30,7 +31,20 @@ struct InstalledStyle {
     if (settings && settings->property_gtk_application_prefer_dark_theme() != theme.isDark()) {
       settings->property_gtk_application_prefer_dark_theme() = theme.isDark();
     }
+    // Once every style of the theme change is loaded (the views' own follow this one),
+    // every widget takes its style afresh and is drawn again: one that kept an inherited
+    // colour of the old theme (a heading's icon) would otherwise show it until rebuilt.
+    if (!restyle.connected()) {
+      restyle = Glib::signal_idle().connect([this] {
+        if (auto screen = Gdk::Screen::get_default()) {
+          gtk_style_context_reset_widgets(screen->gobj());
+        }
+        return false;
+      });
+    }
   }
+
+  sigc::connection restyle;
 };
 
 }  // namespace
@@ -48,7 +62,7 @@ void installApplicationStyle() {
   static InstalledStyle* style = nullptr;  // lives as long as the process
   if (style != nullptr) return;
   useFontHinting();
-  style = new InstalledStyle{Gtk::CssProvider::create(), {}};
+  style = new InstalledStyle{Gtk::CssProvider::create(), {}, {}};
   Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), style->provider,
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   style->apply();

@@ -1,5 +1,9 @@
 #include "app/providers/config_provider.h"
 
+#include <span>
+#include <vector>
+
+#include "app/config_diff.h"
 #include "app/services/preferences.h"
 #include "app/services/tls_trust_io.h"
 
@@ -17,10 +21,34 @@ Task<void> ConfigProvider::startUp() {
   co_await loadSavedUrl();
 }
 
-bool ConfigProvider::hasUnappliedChanges() const {
-  if (hasPendingChanges_) return true;
-  return runningConfig_ && candidateConfig_ &&
-         runningConfig_->revision < candidateConfig_->revision;
+std::optional<std::string> ConfigProvider::errorMessage() const {
+  if (!error_) return std::nullopt;
+  if (error_->key.empty()) return error_->literal;
+  std::vector<Placeholder> values;
+  for (const auto& [name, value] : error_->params)
+    values.emplace_back(name, value);
+  return trp(error_->key, std::span<const Placeholder>(values));
+}
+
+void ConfigProvider::setError(std::string key, std::map<std::string, std::string> params) {
+  error_ = ErrorText{std::move(key), std::move(params), {}};
+}
+
+void ConfigProvider::setErrorText(std::string text) {
+  error_ = ErrorText{{}, {}, std::move(text)};
+}
+
+void ConfigProvider::clearError() {
+  if (!error_) return;
+  error_.reset();
+  notify();
+}
+
+void ConfigProvider::updatePendingChanges() {
+  // A candidate that cannot be compared (no running document read) counts as pending.
+  hasPendingChanges_ =
+      candidateConfig_ &&
+      (!runningConfig_ || !diffConfigs(&*runningConfig_, &*candidateConfig_).empty());
 }
 
 // --- Start-up --------------------------------------------------------------------------
@@ -74,7 +102,7 @@ Task<void> ConfigProvider::loadSavedUrl() {
 
 Task<void> ConfigProvider::doLogin(std::string username, std::string password, bool remember) {
   isLoading_ = true;
-  errorMessage_.reset();
+  error_.reset();
   statusMessage_ = std::string(tr("provider.status.connecting"));
   notify();
 
@@ -94,7 +122,7 @@ Task<void> ConfigProvider::doLogin(std::string username, std::string password, b
     co_await doFetchAll();
   } else {
     isLoggedIn_ = false;
-    errorMessage_ = trp("provider.error.login_failed", {{"url", api.baseUrl}});
+    setError("provider.error.login_failed", {{"url", api.baseUrl}});
     statusMessage_.reset();
   }
   isLoading_ = false;
@@ -122,11 +150,22 @@ Task<void> ConfigProvider::doLogout() {
   runningConfig_.reset();
   candidateConfig_.reset();
   systemStatus_.reset();
+  // What belonged to this session ends with it: its pending state, a countdown, errors.
+  stopRollbackTimer();
+  applyStatus_ = ApplyStatus::idle;
+  hasPendingChanges_ = false;
+  agentAnswering_ = true;
+  error_.reset();
+  statusMessage_.reset();
   clearSession();
   notify();
 }
 
-void ConfigProvider::changeAgentUrl(const std::string& address) { api.setBaseUrl(address); }
+void ConfigProvider::changeAgentUrl(const std::string& address) {
+  const std::string before = api.baseUrl;
+  api.setBaseUrl(address);
+  if (api.baseUrl != before) error_.reset();
+}
 
 void ConfigProvider::setLanguage(AppLanguage language) {
   language_ = language;
@@ -138,6 +177,7 @@ void ConfigProvider::setLanguage(AppLanguage language) {
 Task<void> ConfigProvider::doRefreshSystemStatus() {
   if (!isLoggedIn_) co_return;
   systemStatus_ = co_await api.getSystemStatus();
+  agentAnswering_ = systemStatus_.has_value();
   notify();
 }
 
@@ -154,8 +194,11 @@ Task<void> ConfigProvider::doRefreshAll() {
 
 Task<void> ConfigProvider::doFetchAll() {
   systemStatus_ = co_await api.getSystemStatus();
+  agentAnswering_ = systemStatus_.has_value();
   runningConfig_ = co_await api.getRunningConfig();
   candidateConfig_ = co_await api.getCandidateConfig();
+  // What is pending follows what the agent holds, not what this client stored before.
+  updatePendingChanges();
   notify();
 }
 
@@ -170,20 +213,25 @@ std::optional<std::string> ConfigProvider::loadRememberedUsername(const Preferen
 
 // --- Change workflow ----------------------------------------------------------------------
 
-Task<void> ConfigProvider::doUpdateCandidate(ConfigModel document) {
+Task<bool> ConfigProvider::doUpdateCandidate(ConfigModel document) {
   isLoading_ = true;
   statusMessage_ = std::string(tr("provider.status.saving_candidate"));
   notify();
-  const bool stored = co_await api.setCandidateConfig(document);
+  Task<std::optional<std::string>> storing = api.storeCandidateConfig(document);
+  const std::optional<std::string> failure = co_await storing;
+  const bool stored = !failure;
   if (stored) {
     candidateConfig_ = std::move(document);
-    hasPendingChanges_ = true;
+    // Switching a route off and on again leaves nothing to apply.
+    updatePendingChanges();
     statusMessage_.reset();
   } else {
-    errorMessage_ = std::string(tr("provider.error.save_candidate_failed"));
+    setErrorText(*failure);
+    statusMessage_.reset();
   }
   isLoading_ = false;
   notify();
+  co_return stored;
 }
 
 Task<bool> ConfigProvider::doDiscardChanges() {
@@ -192,7 +240,7 @@ Task<bool> ConfigProvider::doDiscardChanges() {
   notify();
   std::optional<ConfigModel> running = co_await api.getRunningConfig();
   if (!running) {
-    errorMessage_ = std::string(tr("provider.error.get_running_failed"));
+    setError("provider.error.get_running_failed");
     statusMessage_.reset();
     isLoading_ = false;
     notify();
@@ -204,9 +252,9 @@ Task<bool> ConfigProvider::doDiscardChanges() {
     candidateConfig_ = std::move(running);
     hasPendingChanges_ = false;
     statusMessage_.reset();
-    errorMessage_.reset();
+    error_.reset();
   } else {
-    errorMessage_ = std::string(tr("provider.error.discard_failed"));
+    setError("provider.error.discard_failed");
     statusMessage_.reset();
   }
   isLoading_ = false;
@@ -230,7 +278,7 @@ Task<bool> ConfigProvider::doApplyChanges() {
   notify();
   std::optional<std::string> failure = co_await api.applyConfig();
   if (failure) {
-    errorMessage_ = std::move(failure);
+    setErrorText(std::move(*failure));
     statusMessage_.reset();
     isLoading_ = false;
     notify();
@@ -239,7 +287,7 @@ Task<bool> ConfigProvider::doApplyChanges() {
   applyStatus_ = ApplyStatus::unconfirmed;
   hasPendingChanges_ = false;
   statusMessage_.reset();
-  errorMessage_.reset();
+  error_.reset();
   const auto& document = candidateConfig_ ? candidateConfig_ : runningConfig_;
   std::optional<std::int64_t> timeout;
   if (document) timeout = document->settings->rollbackTimeoutSec;
@@ -279,7 +327,7 @@ Task<bool> ConfigProvider::doConfirmChanges() {
   notify();
   const bool confirmed = co_await api.confirmConfig();
   if (!confirmed) {
-    errorMessage_ = std::string(tr("provider.error.confirm_failed"));
+    setError("provider.error.confirm_failed");
     statusMessage_.reset();
     isLoading_ = false;
     notify();

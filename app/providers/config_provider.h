@@ -15,6 +15,7 @@
 // out, takes the apply as rolled back and reloads both documents without a call of its
 // own.
 
+#include <map>
 #include <optional>
 #include <string>
 
@@ -66,7 +67,12 @@ class ConfigProvider {
   bool isLoading() const { return isLoading_; }
   bool isRestoringSession() const { return isRestoringSession_; }
   bool hasPendingChanges() const { return hasPendingChanges_; }
-  const std::optional<std::string>& errorMessage() const { return errorMessage_; }
+  // The error of the last failed attempt, in the language shown now; none once the attempt
+  // is over (a logout, a new login, a new agent address).
+  std::optional<std::string> errorMessage() const;
+  // False after a status read that got no answer (agent stopped, certificate changed,
+  // garbage); true again with the next answer.
+  bool agentAnswering() const { return agentAnswering_; }
   const std::optional<std::string>& statusMessage() const { return statusMessage_; }
   const std::optional<ConfigModel>& runningConfig() const { return runningConfig_; }
   const std::optional<ConfigModel>& candidateConfig() const { return candidateConfig_; }
@@ -80,8 +86,9 @@ class ConfigProvider {
   const std::optional<ConfigModel>& workingConfig() const {
     return candidateConfig_ ? candidateConfig_ : runningConfig_;
   }
-  // Unapplied changes: edits since the last apply, or a candidate newer than running.
-  bool hasUnappliedChanges() const;
+  // Unapplied changes: the candidate differs from the running document in what a user
+  // edits (the agent's own members "version", "revision" and "updated_at" aside).
+  bool hasUnappliedChanges() const { return hasPendingChanges_; }
 
   // --- Session --------------------------------------------------------------------------
   // Every asynchronous operation runs to its end in the provider, also when the view that
@@ -91,8 +98,11 @@ class ConfigProvider {
   }
   Task<void> logout() { return runIn(scope_, doLogout()); }
   // Hands the address to the agent client (normalised there; the token is dropped).
-  // Nothing is saved or notified: a successful login saves it.
+  // Nothing is saved or notified: a successful login saves it. An error of an attempt
+  // against another address is dropped.
   void changeAgentUrl(const std::string& address);
+  // Drops the error of the last attempt (the user started changing what it was about).
+  void clearError();
   void setLanguage(AppLanguage language);
   Task<void> refreshSystemStatus() { return runIn(scope_, doRefreshSystemStatus()); }
   // Stores a freshly read status without notifying (the updates card does this).
@@ -106,7 +116,9 @@ class ConfigProvider {
   bool isAdmin() const { return api.role && *api.role == "admin"; }
 
   // --- Change workflow --------------------------------------------------------------------
-  Task<void> updateCandidate(ConfigModel document) {
+  // True when the agent stored the document; else errorMessage() says why (the agent's
+  // reason when it gave one).
+  Task<bool> updateCandidate(ConfigModel document) {
     return runIn(scope_, doUpdateCandidate(std::move(document)));
   }
   Task<bool> discardChanges() { return runIn(scope_, doDiscardChanges()); }
@@ -125,12 +137,16 @@ class ConfigProvider {
   Task<void> doRefreshSystemStatus();
   Task<void> doRefreshAll();
   Task<void> doFetchAll();
-  Task<void> doUpdateCandidate(ConfigModel document);
+  Task<bool> doUpdateCandidate(ConfigModel document);
   Task<bool> doDiscardChanges();
   Task<bool> doApplyChanges();
   Task<bool> doConfirmChanges();
   Task<bool> doRollbackChanges();
   void notify() const { changes_.notifyListeners(); }
+  // Whether the candidate holds changes the running document does not.
+  void updatePendingChanges();
+  void setError(std::string key, std::map<std::string, std::string> params = {});
+  void setErrorText(std::string text);
   void loadLanguage();
   Task<void> loadSavedUrl();
   Task<void> startUp();
@@ -148,7 +164,14 @@ class ConfigProvider {
   bool isLoading_ = false;
   bool isRestoringSession_ = true;
   bool hasPendingChanges_ = false;
-  std::optional<std::string> errorMessage_;
+  // The error as a key and its values, translated when read, or a text from the agent.
+  struct ErrorText {
+    std::string key;
+    std::map<std::string, std::string> params;
+    std::string literal;
+  };
+  std::optional<ErrorText> error_;
+  bool agentAnswering_ = true;
   std::optional<std::string> statusMessage_;
   std::optional<ConfigModel> runningConfig_;
   std::optional<ConfigModel> candidateConfig_;

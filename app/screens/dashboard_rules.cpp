@@ -58,12 +58,6 @@ std::vector<MonitoredInterface> monitoredInterfaces(const std::optional<ConfigMo
           {ifc.id, ifc.device.empty() ? ifc.id : ifc.device, ifc.id + " (" + zone + ")"});
     }
   }
-  if (result.empty()) {
-    result = {{"ens18", "ens18", "ens18 (WAN)"},
-              {"ens19", "ens19", "ens19 (LAN)"},
-              {"vlan10", "vlan10", "vlan10 (SERVERS)"},
-              {"vlan20", "vlan20", "vlan20 (IOT)"}};
-  }
   return result;
 }
 
@@ -101,7 +95,8 @@ const InterfaceMetricHistory* BandwidthHistories::find(const std::string& key) c
 }
 
 void BandwidthHistories::applyPoll(const std::vector<MonitoredInterface>& interfaces,
-                                   const std::vector<nlohmann::json>& answer) {
+                                   const std::vector<nlohmann::json>& answer,
+                                   std::optional<std::chrono::system_clock::time_point> at) {
   const std::vector<BandwidthSample> samples = readBandwidthSamples(answer);
   for (const MonitoredInterface& ifc : interfaces) {
     const BandwidthSample* sample = findSample(samples, ifc);
@@ -113,6 +108,7 @@ void BandwidthHistories::applyPoll(const std::vector<MonitoredInterface>& interf
       history.lastRx = sample ? sample->rxBytes : 0;
       history.lastTx = sample ? sample->txBytes : 0;
       history.hasData = sample != nullptr;
+      if (sample) history.lastAt = at;
       byKey_.emplace(ifc.key, std::move(history));
       order_.push_back(ifc.key);
       continue;
@@ -121,10 +117,15 @@ void BandwidthHistories::applyPoll(const std::vector<MonitoredInterface>& interf
     double rx = 0;
     double tx = 0;
     if (sample) {
-      rx = static_cast<double>(delta(sample->rxBytes, history.lastRx)) / 1024;
-      tx = static_cast<double>(delta(sample->txBytes, history.lastTx)) / 1024;
+      double seconds = 1;
+      if (at && history.lastAt && *at > *history.lastAt) {
+        seconds = std::chrono::duration<double>(*at - *history.lastAt).count();
+      }
+      rx = static_cast<double>(delta(sample->rxBytes, history.lastRx)) / 1024 / seconds;
+      tx = static_cast<double>(delta(sample->txBytes, history.lastTx)) / 1024 / seconds;
       history.lastRx = sample->rxBytes;
       history.lastTx = sample->txBytes;
+      history.lastAt = at;
     }
     history.hasData = sample != nullptr;
     history.rxRate = rx;

@@ -3,6 +3,7 @@
 // bandwidth answer is matched to them, the per-interface rate histories, and the texts
 // and colours of the system cards.
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -24,8 +25,8 @@ struct MonitoredInterface {
   bool operator==(const MonitoredInterface&) const = default;
 };
 
-// The interfaces of the document; four stand-ins when there is no document or it has no
-// interfaces.
+// The interfaces of the document; none without a document (nothing is invented in its
+// place: the dashboard says that no configuration could be read).
 std::vector<MonitoredInterface> monitoredInterfaces(const std::optional<ConfigModel>& document);
 
 // One device's counters from a bandwidth answer.
@@ -53,6 +54,9 @@ struct InterfaceMetricHistory {
   std::string label;
   std::int64_t lastRx = 0;
   std::int64_t lastTx = 0;
+  // When the answer that gave lastRx/lastTx arrived (the client's clock); none when the
+  // caller gave no time.
+  std::optional<std::chrono::system_clock::time_point> lastAt;
   double rxRate = 0;  // KB/s
   double txRate = 0;
   // False while the last poll gave no counters for this interface (the agent answered
@@ -65,11 +69,16 @@ struct InterfaceMetricHistory {
 // The histories of all interfaces seen since the view opened, in the order first seen.
 class BandwidthHistories {
  public:
-  // Takes one poll's answer for the interfaces monitored now. A new interface starts
-  // with its counters and flat histories; a known one gets its rates appended: the
-  // counter deltas in KB (0 after a counter reset or from a stored counter below 1).
+  // Takes one poll's answer, which arrived at `at`, for the interfaces monitored now. A
+  // new interface starts with its counters and flat histories; a known one gets its rates
+  // appended: the counter deltas in KB (0 after a counter reset or from a stored counter
+  // below 1) divided by the seconds between the answer that gave the stored counters and
+  // this one. A slow agent thus spreads its late answer's traffic over the time it took.
+  // Without both times (or with a clock that went back) the answers count as a second
+  // apart.
   void applyPoll(const std::vector<MonitoredInterface>& interfaces,
-                 const std::vector<nlohmann::json>& answer);
+                 const std::vector<nlohmann::json>& answer,
+                 std::optional<std::chrono::system_clock::time_point> at = std::nullopt);
 
   bool empty() const { return order_.empty(); }
   std::size_t size() const { return order_.size(); }

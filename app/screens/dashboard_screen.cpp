@@ -36,15 +36,47 @@ constexpr const char* kNoData = "—";
 
 }  // namespace
 
-void SystemCardFlow::on_size_allocate(Gtk::Allocation& allocation) {
+CardFlow::CardFlow(int minCardWidth, guint maxPerLine)
+    : minCardWidth_(minCardWidth), maxPerLine_(maxPerLine) {
+  set_selection_mode(Gtk::SELECTION_NONE);
+  set_homogeneous(true);
+  set_column_spacing(10);
+  set_row_spacing(10);
+  set_min_children_per_line(1);
+  set_max_children_per_line(maxPerLine);
+}
+
+guint CardFlow::perLineAt(int width) const {
+  const int spacing = static_cast<int>(get_column_spacing());
+  const int fit = (width + spacing) / (minCardWidth_ + spacing);
+  return static_cast<guint>(std::clamp(fit, 1, static_cast<int>(maxPerLine_)));
+}
+
+void CardFlow::on_size_allocate(Gtk::Allocation& allocation) {
   // Decided before the cards are placed, so this allocation already uses it.
-  const guint perLine = allocation.get_width() >= kOneRowWidth ? 5 : 2;
+  const guint perLine = perLineAt(allocation.get_width());
   if (get_max_children_per_line() != perLine || get_min_children_per_line() != perLine) {
     set_min_children_per_line(perLine);
     set_max_children_per_line(perLine);
   }
   Gtk::FlowBox::on_size_allocate(allocation);
 }
+
+namespace {
+
+// Wrapped lines break between words and never gain a hyphen: a host name or a unit is
+// read whole ("nordvik-fw", not "nordvi-k-fw").
+void wrapWithoutHyphens(Gtk::Label& label) {
+  label.set_ellipsize(Pango::ELLIPSIZE_NONE);
+  label.set_line_wrap(true);
+  label.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_insert_hyphens_new(FALSE));
+  gtk_label_set_attributes(label.gobj(), attributes);
+  pango_attr_list_unref(attributes);
+}
+
+}  // namespace
 
 Gtk::SizeRequestMode InterfaceCardBox::get_request_mode_vfunc() const {
   return Gtk::SIZE_REQUEST_HEIGHT_FOR_WIDTH;
@@ -61,11 +93,14 @@ void InterfaceCardBox::get_preferred_height_for_width_vfunc(int width, int& mini
 DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
                                  BandwidthSource source)
     : provider_(provider),
+      timers_(timers),
       source_(source ? std::move(source)
                      : BandwidthSource([&provider] { return provider.api.fetchBandwidthStats(); })),
       content_(Gtk::ORIENTATION_VERTICAL, 14),
       rebootBanner_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      systemCards_(kMinSystemCardWidth, 5),
       heading_(Gtk::ORIENTATION_HORIZONTAL, 12),
+      interfaceGrid_(kMinChartCardWidth, 2),
       binding_(provider, [this] { rebuild(); }),
       bandwidthPoller_(scope_, timers),
       statusPoller_(scope_, timers) {
@@ -89,13 +124,7 @@ DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
   rebootBanner_.set_no_show_all(true);
   content_.pack_start(rebootBanner_, Gtk::PACK_SHRINK);
 
-  // System cards: one row from 500 pixels, else two per line (SystemCardFlow decides).
-  systemCards_.set_selection_mode(Gtk::SELECTION_NONE);
-  systemCards_.set_homogeneous(true);
-  systemCards_.set_min_children_per_line(2);
-  systemCards_.set_max_children_per_line(2);
-  systemCards_.set_column_spacing(10);
-  systemCards_.set_row_spacing(10);
+  // System cards: as many per line as fit (CardFlow decides).
   const Icon icons[5] = {Icon::dns, Icon::schedule, Icon::tune, Icon::monitorHeart,
                          Icon::folderOpen};
   for (int i = 0; i < 5; ++i) {
@@ -114,12 +143,9 @@ DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
     card.title = makeLabel("muted");
     card.value = makeLabel("heading");
     card.sub = makeLabel();
-    // A long value or sub-line (an uptime, a RAM line) wraps rather than being cut.
-    for (Gtk::Label* label : {card.value, card.sub}) {
-      label->set_ellipsize(Pango::ELLIPSIZE_NONE);
-      label->set_line_wrap(true);
-      label->set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
-    }
+    // A long title, value or sub-line (an uptime, a RAM line) wraps rather than being cut.
+    for (Gtk::Label* label : {card.title, card.value, card.sub})
+      wrapWithoutHyphens(*label);
     for (Gtk::Widget* w :
          {static_cast<Gtk::Widget*>(card.tile), static_cast<Gtk::Widget*>(card.title),
           static_cast<Gtk::Widget*>(card.value), static_cast<Gtk::Widget*>(card.sub)}) {
@@ -131,7 +157,7 @@ DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
 
   // Heading and legend.
   headingText_.set_xalign(0);
-  headingText_.set_line_wrap(true);
+  wrapWithoutHyphens(headingText_);
   headingText_.get_style_context()->add_class("heading");
   heading_.pack_start(headingText_, Gtk::PACK_EXPAND_WIDGET);
   heading_.pack_start(legendIn_, Gtk::PACK_SHRINK);
@@ -139,11 +165,17 @@ DashboardScreen::DashboardScreen(ConfigProvider& provider, TimerSource& timers,
   content_.pack_start(heading_, Gtk::PACK_SHRINK);
 
   content_.pack_start(waiting_, Gtk::PACK_SHRINK);
-  interfaceGrid_.set_column_spacing(10);
-  interfaceGrid_.set_row_spacing(10);
-  interfaceGrid_.set_column_homogeneous(true);
+  noConfiguration_.set_xalign(0);
+  wrapWithoutHyphens(noConfiguration_);
+  noConfiguration_.get_style_context()->add_class("muted");
+  content_.pack_start(noConfiguration_, Gtk::PACK_SHRINK);
   content_.pack_start(interfaceGrid_, Gtk::PACK_SHRINK);
   show_all();
+  // Shown by updateInterfaceCards() alone, whatever a container's show_all() does.
+  for (Gtk::Widget* part :
+       std::initializer_list<Gtk::Widget*>{&waiting_, &noConfiguration_, &interfaceGrid_}) {
+    part->set_no_show_all(true);
+  }
   waiting_.start();
 
   rebuild();
@@ -157,7 +189,7 @@ Task<void> DashboardScreen::pollBandwidth() {
   Task<std::vector<nlohmann::json>> request = source_();
   std::vector<nlohmann::json> answer = co_await request;
   // Only reached while the view is open: closing it destroys this coroutine.
-  histories_.applyPoll(monitoredInterfaces(provider_.workingConfig()), answer);
+  histories_.applyPoll(monitoredInterfaces(provider_.workingConfig()), answer, timers_.now());
   updateInterfaceCards();
 }
 
@@ -222,6 +254,10 @@ void DashboardScreen::rebuild() {
       cards_[i].tileCss = tileCss;
       cards_[i].tileStyle->load_from_data(tileCss);
     }
+    // The card takes the focus in its flow: it is read as its title and value.
+    if (Gtk::Widget* child = cards_[i].box->get_parent()) {
+      setAccessibleText(*child, text(content[i].title) + ": " + content[i].value, content[i].sub);
+    }
   }
 
   headingText_.set_text(text("dashboard.realtid_trafik_bandbredd_per_interface_vlan"));
@@ -252,16 +288,22 @@ DashboardScreen::InterfaceCard& DashboardScreen::cardFor(const std::string& key)
   card.graph = Gtk::make_managed<BandwidthGraph>();
   card.graph->set_size_request(200, 110);
   card.box->pack_start(*card.graph, Gtk::PACK_EXPAND_WIDGET);
-  const int position = static_cast<int>(interfaceCards_.size());
-  interfaceGrid_.attach(*card.box, position % 2, position / 2);
+  // In the order first seen, which is also the order a screen reader reads them in.
+  interfaceGrid_.add(*card.box);
+  card.box->get_parent()->show();
   card.box->show_all();
   return interfaceCards_.emplace(key, card).first->second;
 }
 
 void DashboardScreen::updateInterfaceCards() {
-  const bool waiting = histories_.empty();
+  // Without a document there is nothing to draw: no interface is invented in its place.
+  const bool noDocument = !provider_.workingConfig();
+  const bool waiting =
+      histories_.empty() && !noDocument && !provider_.workingConfig()->interfaces.empty();
+  noConfiguration_.set_text(text("views.no_configuration"));
+  noConfiguration_.set_visible(noDocument);
   waiting_.set_visible(waiting);
-  interfaceGrid_.set_visible(!waiting);
+  interfaceGrid_.set_visible(!noDocument && !histories_.empty());
   const Palette& colors = AppColors::current();
   for (const std::string& key : histories_.keys()) {
     const InterfaceMetricHistory& history = histories_.at(key);
@@ -281,6 +323,11 @@ void DashboardScreen::updateInterfaceCards() {
       card.box->set_opacity(0.6);
     }
     card.graph->setHistory(history.rxHistory, history.txHistory);
+    const Glib::ustring rates = in + ", " + out;
+    setAccessibleText(*card.graph, trp("dashboard.graph_name", {{"name", history.label}}), rates);
+    if (Gtk::Widget* child = card.box->get_parent()) {
+      setAccessibleText(*child, history.label, rates);
+    }
   }
 }
 

@@ -33,14 +33,21 @@ class ConfigProvider;
 // failure (the agent client's bandwidth operation).
 using BandwidthSource = std::function<Task<std::vector<nlohmann::json>>()>;
 
-// The five system cards in equal widths: one row when at least kOneRowWidth pixels are
-// available, else two per line.
-class SystemCardFlow : public Gtk::FlowBox {
+// Cards in equal widths, as many per line as fit at kMinCardWidth each (at least one, at
+// most kMaxPerLine): a narrow window wraps them to fewer columns instead of squeezing
+// their texts.
+class CardFlow : public Gtk::FlowBox {
  public:
-  static constexpr int kOneRowWidth = 500;
+  CardFlow(int minCardWidth, guint maxPerLine);
+  // The cards per line at `width` pixels.
+  guint perLineAt(int width) const;
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
+
+ private:
+  int minCardWidth_;
+  guint maxPerLine_;
 };
 
 // An interface card: kAspect times as wide as high, or higher when its content needs it.
@@ -71,9 +78,18 @@ class DashboardScreen : public Gtk::ScrolledWindow {
   bool rebootBannerShown() const { return rebootBanner_.get_visible(); }
   // The cards, for looking at their layout.
   Gtk::Widget& systemCard(int card) { return *cards_[card].box; }
+  CardFlow& systemCardFlow() { return systemCards_; }
+  CardFlow& interfaceCardFlow() { return interfaceGrid_; }
+  // The text shown instead of the graphs when no configuration could be read.
+  Gtk::Label& noConfigurationText() { return noConfiguration_; }
   // The tinted square behind a system card's icon.
   Gtk::Widget& systemCardIconTile(int card) { return *cards_[card].tile; }
   Gtk::Widget& interfaceCard(const std::string& key) { return *interfaceCards_.at(key).box; }
+  Gtk::Widget& interfaceGraph(const std::string& key) { return *interfaceCards_.at(key).graph; }
+
+  // Width of a system card below which the cards wrap to fewer per line, and of a chart.
+  static constexpr int kMinSystemCardWidth = 150;
+  static constexpr int kMinChartCardWidth = 340;
 
  private:
   struct SystemCard {
@@ -101,20 +117,22 @@ class DashboardScreen : public Gtk::ScrolledWindow {
   InterfaceCard& cardFor(const std::string& key);
 
   ConfigProvider& provider_;
+  TimerSource& timers_;
   BandwidthSource source_;
   BandwidthHistories histories_;
   Gtk::Box content_;
   Gtk::Box rebootBanner_;
   Gtk::Label rebootTitle_;
   Gtk::Label rebootText_;
-  SystemCardFlow systemCards_;
+  CardFlow systemCards_;
   SystemCard cards_[5];
   Gtk::Box heading_;
   Gtk::Label headingText_;
   Gtk::Label legendIn_;
   Gtk::Label legendOut_;
   Gtk::Spinner waiting_;
-  Gtk::Grid interfaceGrid_;
+  Gtk::Label noConfiguration_;
+  CardFlow interfaceGrid_;
   std::map<std::string, InterfaceCard> interfaceCards_;
   ViewBinding binding_;
   Scope scope_;  // the polls run here; it must die before what they touch

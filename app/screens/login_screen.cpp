@@ -18,6 +18,7 @@
 #include "app/providers/config_provider.h"
 #include "app/widgets/logo.h"
 #include "app/widgets/tls_trust_dialogs.h"
+#include "app/widgets/view_helpers.h"
 #include "app/widgets/view_style.h"
 
 namespace velmora {
@@ -83,10 +84,15 @@ class Column : public Gtk::Box {
   }
 };
 
-// The logo: square, as wide as its column, with rounded corners.
+// The logo: square, as wide as its column, with rounded corners; in a low window no
+// higher than what the rest of the column leaves of the window, so the form stays in view
+// (at least kMinSide).
 class LogoView : public Gtk::DrawingArea {
  public:
-  explicit LogoView(Glib::RefPtr<Gdk::Pixbuf> image) : image_(std::move(image)) {
+  static constexpr int kMinSide = 64;
+
+  LogoView(Glib::RefPtr<Gdk::Pixbuf> image, const Gtk::Widget& view)
+      : image_(std::move(image)), view_(view) {
     get_accessible()->set_name("Velmora");
   }
 
@@ -99,11 +105,11 @@ class LogoView : public Gtk::DrawingArea {
     natural = LoginScreen::kMaxWidth;
   }
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override {
-    minimum = natural = width;
+    minimum = natural = std::min(width, sideLeft(width));
   }
   void get_preferred_height_vfunc(int& minimum, int& natural) const override {
     minimum = 48;
-    natural = LoginScreen::kMaxWidth;
+    natural = std::min(LoginScreen::kMaxWidth, sideLeft(LoginScreen::kMaxWidth));
   }
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
     const double side = std::min(get_allocated_width(), get_allocated_height());
@@ -116,13 +122,30 @@ class LogoView : public Gtk::DrawingArea {
   }
 
  private:
+  // The height of the view less what the column's other parts need at `width`.
+  int sideLeft(int width) const {
+    const int available = view_.get_allocated_height();
+    const auto* column = dynamic_cast<const Gtk::Box*>(get_parent());
+    if (available <= 1 || column == nullptr) return width;
+    int others = column->get_margin_top() + column->get_margin_bottom();
+    for (const Gtk::Widget* child : column->get_children()) {
+      if (child == this || !child->get_visible()) continue;
+      int minimum = 0;
+      int natural = 0;
+      child->get_preferred_height_for_width(width, minimum, natural);
+      others += natural + column->get_spacing();
+    }
+    return std::max(kMinSide, available - others);
+  }
+
   Glib::RefPtr<Gdk::Pixbuf> image_;
   Glib::RefPtr<Gdk::Pixbuf> scaled_;
+  const Gtk::Widget& view_;
 };
 
 // The logo, or a shield in the accent colour when the image cannot be loaded.
-Gtk::Widget* makeLogo() {
-  if (auto image = logoImage()) return Gtk::make_managed<LogoView>(image);
+Gtk::Widget* makeLogo(const Gtk::Widget& view) {
+  if (auto image = logoImage()) return Gtk::make_managed<LogoView>(image, view);
   Gtk::Label* shield = iconLabel(Icon::shield, 48);
   shield->get_style_context()->add_class("accent-text");
   return shield;
@@ -229,7 +252,15 @@ void LoginScreen::buildLayout() {
   pages_->add(*column, "form");
 
   // Logo, subtitle and the language toggle.
-  column->pack_start(*makeLogo(), Gtk::PACK_SHRINK);
+  Gtk::Widget* logo = makeLogo(*this);
+  column->pack_start(*logo, Gtk::PACK_SHRINK);
+  // The logo's height depends on the view's: a new height measures it again.
+  signal_size_allocate().connect(
+      [logo, height = std::make_shared<int>(0)](Gtk::Allocation& allocation) {
+        if (allocation.get_height() == *height) return;
+        *height = allocation.get_height();
+        logo->queue_resize();
+      });
   subtitle_ = Gtk::make_managed<Gtk::Label>();
   subtitle_->get_style_context()->add_class("login-subtitle");
   subtitle_->set_margin_top(12);
@@ -258,6 +289,10 @@ void LoginScreen::buildLayout() {
 
   address_ = makeField(Icon::link, nullptr);
   address_.entry->set_input_purpose(Gtk::INPUT_PURPOSE_URL);
+  // An error was about the address it was tried on: editing the address ends it.
+  address_.entry->signal_changed().connect([this] {
+    if (addressFilled_) provider_.clearError();
+  });
   panel->pack_start(*address_.root, Gtk::PACK_SHRINK);
 
   username_ = makeField(Icon::person, nullptr);
@@ -361,9 +396,12 @@ void LoginScreen::applyTexts() {
   username_.entry->set_placeholder_text(tr("settings.master").data());
   setPasswordHidden(passwordHidden_);
   remember_->set_label(tr("login.remember_me").data());
+  // A short name; the paragraph is the description, read after it.
   const Glib::ustring help = tr("login.remember_me_tooltip").data();
+  const Glib::ustring helpName = itemActionName(tr("views.help").data(), remember_->get_label());
   rememberHelp_->set_tooltip_text(help);
-  rememberHelp_->get_accessible()->set_name(help);
+  setAccessibleText(*rememberHelp_, helpName, help);
+  if (Gtk::Widget* glyph = rememberHelp_->get_child()) setAccessibleText(*glyph, helpName, help);
   rememberHelpText_->set_text(help);
   loginLabel_->set_text(tr("login.submit").data());
   loginButton_->get_accessible()->set_name(tr("login.submit").data());
@@ -374,9 +412,9 @@ void LoginScreen::refresh() {
   pages_->set_visible_child(restoring ? "restoring" : "form");
   if (!restoring && !addressFilled_) {
     // Filled once; later changes of the session's address leave what the user typed.
-    addressFilled_ = true;
     const std::string& url = provider_.api.baseUrl;
     address_.entry->set_text(url == ApiService::kDefaultBaseUrl ? "" : url);
+    addressFilled_ = true;
   }
   if (textsLanguage_ != currentLanguage) applyTexts();
 

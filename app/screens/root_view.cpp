@@ -2,6 +2,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/spinner.h>
+#include <gtkmm/window.h>
 
 #include "app/providers/config_provider.h"
 #include "app/screens/login_screen.h"
@@ -49,6 +50,7 @@ VelmoraApp::VelmoraApp(Preferences& preferences, TimerSource& timers)
 
 VelmoraApp::~VelmoraApp() {
   retiredCleanup_.disconnect();
+  focusNewScreen_.disconnect();
   onProviderChange_.reset();
   // The screens go before the session state they refer to.
   retired_.clear();
@@ -71,6 +73,16 @@ void VelmoraApp::choosePage() {
   retire(std::move(screen_));
   screen_ = std::move(next);
   pack_start(*screen_, Gtk::PACK_EXPAND_WIDGET);
+  // The focus was in the screen that went: once the new one is laid out, its first
+  // control takes it (a screen that placed the focus itself keeps its choice).
+  focusNewScreen_.disconnect();
+  focusNewScreen_ = Glib::signal_idle().connect([this] {
+    Gtk::Window* window = dynamic_cast<Gtk::Window*>(get_toplevel());
+    if (window && window->get_is_toplevel() && window->get_focus() == nullptr && screen_) {
+      screen_->child_focus(Gtk::DIR_TAB_FORWARD);
+    }
+    return false;
+  });
 }
 
 std::unique_ptr<Gtk::Widget> VelmoraApp::makeScreen(Page page) {

@@ -44,6 +44,7 @@ class VelmoraApp : public Gtk::Box {
   // one of its own signal handlers.
   std::vector<std::unique_ptr<Gtk::Widget>> retired_;
   sigc::connection retiredCleanup_;
+  sigc::connection focusNewScreen_;
   Subscription onProviderChange_;
 };
 

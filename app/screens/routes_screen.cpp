@@ -36,7 +36,6 @@ RouteDialog::RouteDialog(Gtk::Widget& owner, const StaticRouteModel* route,
                          std::function<void(const RouteDraft&)> onSave)
     : Gtk::Dialog(route ? text("routes.redigera_rutt") : text("routes.ny_statisk_rutt"), true),
       onSave_(std::move(onSave)) {
-  if (Gtk::Window* window = windowOf(owner)) set_transient_for(*window);
   get_style_context()->add_class("dialog-surface");
   set_default_size(dialogWidthFor(owner, 420), -1);
   const RouteDraft start = draftOf(route);
@@ -91,7 +90,8 @@ RouteDialog::RouteDialog(Gtk::Widget& owner, const StaticRouteModel* route,
       hide();
     }
   });
-  show_all();
+  set_default_response(Gtk::RESPONSE_OK);
+  presentDialog(*this, owner);
 }
 
 RouteDraft RouteDialog::draft() const {
@@ -158,8 +158,10 @@ void RoutesScreen::rebuild() {
   title_.set_text(text("routes.statiska_rutter_routing"));
   newRoute_.set_label(text("routes.ny_rutt"));
   intro_.set_text(text("routes.intro_body"));
-  empty_.set_text(text("routes.inga_statiska_rutter_definierade"));
   const auto& document = provider_.workingConfig();
+  // Without a document nothing could be read: not the same as a list without routes.
+  empty_.set_text(emptyListText(document ? ListState::loaded : ListState::noDocument,
+                                "routes.inga_statiska_rutter_definierade"));
   newRoute_.set_sensitive(document.has_value());
   removeChildren(list_);
   const std::size_t count = document ? document->staticRoutes.size() : 0;
@@ -173,6 +175,7 @@ void RoutesScreen::rebuild() {
 
 Gtk::Widget* RoutesScreen::buildRouteRow(const StaticRouteModel& route, std::size_t index) {
   const Palette& colors = AppColors::current();
+  const std::string displayName = routeDisplayName(route);
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);
   row->property_margin() = 10;
   Gtk::Label* icon = iconLabel(route.enabled ? Icon::checkCircle : Icon::pause, 22);
@@ -198,21 +201,19 @@ Gtk::Widget* RoutesScreen::buildRouteRow(const StaticRouteModel& route, std::siz
   texts->pack_start(*line, Gtk::PACK_SHRINK);
   row->pack_start(*texts, Gtk::PACK_EXPAND_WIDGET);
 
-  Gtk::Button* edit = iconButton(Icon::edit, text("routes.redigera_rutt"));
+  Gtk::Button* edit = rowActionButton(Icon::edit, text("routes.redigera_rutt"), displayName);
   edit->signal_clicked().connect([this, index] { showEditRouteDialog(index); });
-  Gtk::Button* remove = iconButton(Icon::trash, text("routes.ta_bort_rutt"));
+  Gtk::Button* remove = rowActionButton(Icon::trash, text("routes.ta_bort_rutt"), displayName);
   remove->get_style_context()->add_class("danger-text");
   remove->signal_clicked().connect([this, index] { deleteRoute(index); });
-  auto* toggle = Gtk::make_managed<Gtk::Switch>();
-  toggle->set_active(route.enabled);
-  toggle->set_valign(Gtk::ALIGN_CENTER);
-  toggle->get_accessible()->set_name(text("routes.aktiverad"));
-  toggle->property_active().signal_changed().connect(
-      [this, index, toggle] { setRouteEnabled(index, toggle->get_active()); });
+  Gtk::Switch* toggle = rowSwitch(route.enabled, text("routes.aktiverad"), displayName,
+                                  [this, index](bool enabled) { setRouteEnabled(index, enabled); });
   row->pack_start(*edit, Gtk::PACK_SHRINK);
   row->pack_start(*remove, Gtk::PACK_SHRINK);
   row->pack_start(*toggle, Gtk::PACK_SHRINK);
-  return row;
+  std::string summary = route.network + " via " + route.gateway;
+  if (!route.interface.empty()) summary += " dev " + route.interface;
+  return namedListRow(*row, displayName, summary);
 }
 
 void RoutesScreen::showEditRouteDialog(std::optional<std::size_t> index) {
@@ -267,7 +268,7 @@ void RoutesScreen::storeRoutes(ImmutableList<StaticRouteModel> routes) {
   if (!document) return;
   ConfigModel next = document->copyWith({.staticRoutes = std::move(routes)});
   // The provider finishes the store even if this view closes meanwhile.
-  scope_.spawn(provider_.updateCandidate(std::move(next)));
+  scope_.spawn(storeCandidate(*this, provider_, std::move(next)));
 }
 
 }  // namespace velmora

@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include "app/localization.h"
 #include "app/models/record_codec.h"
 #include "app/services/preferences.h"
 
@@ -370,9 +371,9 @@ Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Mi
 }
 
 Task<std::optional<ConfigModel>> ApiService::fetchConfig(std::string path) {
-  return fetchRecord<ConfigModel>(
-      Request::get(std::move(path)),
-      [](const nlohmann::json& reply) { return ConfigModel::fromJson(reply); });
+  return fetchRecord<ConfigModel>(Request::get(std::move(path)), [](const nlohmann::json& reply) {
+    return ConfigModel::fromJson(reply);
+  });
 }
 
 Task<std::optional<ConfigModel>> ApiService::getRunningConfig() {
@@ -384,16 +385,26 @@ Task<std::optional<ConfigModel>> ApiService::getCandidateConfig() {
 }
 
 Task<bool> ApiService::setCandidateConfig(ConfigModel document) {
+  // Awaited as a named task: GCC 12 mishandles temporaries inside `co_return co_await`.
+  Task<std::optional<std::string>> storing = storeCandidateConfig(std::move(document));
+  const std::optional<std::string> failure = co_await std::move(storing);
+  co_return !failure.has_value();
+}
+
+Task<std::optional<std::string>> ApiService::storeCandidateConfig(ConfigModel document) {
+  const std::string fallback(tr("provider.error.save_candidate_failed"));
   std::string text;
   try {
     text = document.toJsonText();
   } catch (const std::exception&) {
-    co_return false;
+    co_return fallback;
   }
-  // Awaited as a named task: GCC 12 mishandles temporaries inside `co_return co_await`.
-  Task<bool> posting = postFlag(Request::postText("/api/v1/config/candidate", std::move(text)));
-  const bool stored = co_await std::move(posting);
-  co_return stored;
+  ActionTexts texts{[fallback](int) { return fallback; }};
+  texts.body = ActionTexts::Body::trimmed;
+  Task<std::optional<std::string>> posting =
+      postAction(Request::postText("/api/v1/config/candidate", std::move(text)), std::move(texts));
+  std::optional<std::string> failure = co_await std::move(posting);
+  co_return failure;
 }
 
 Task<std::optional<std::string>> ApiService::applyConfig() {

@@ -91,6 +91,9 @@ class ApiService {
   Task<std::optional<ConfigModel>> getRunningConfig();
   Task<std::optional<ConfigModel>> getCandidateConfig();
   Task<bool> setCandidateConfig(ConfigModel document);
+  // The same, with the reason of a refusal: none when stored; else the agent's reply body
+  // (it names the member it could not read), or a fixed text.
+  Task<std::optional<std::string>> storeCandidateConfig(ConfigModel document);
   // None when applied; else the agent's reply body, or a fixed text.
   Task<std::optional<std::string>> applyConfig();
   Task<bool> confirmConfig();

@@ -200,11 +200,21 @@ void MainHeader::update(bool wide) {
   host_.set_visible(wide && running != nullptr && running->settings->isHostMode());
 
   const bool online = p.isLoggedIn();
-  setClass(connectionPill_, "online", online);
-  setClass(connectionPill_, "offline", !online);
-  connectionText_.set_text(!online ? std::string(tr("main.not_connected"))
-                           : wide  ? trp("main.online_with_url", {{"url", p.api.baseUrl}})
-                                   : std::string(tr("main.online")));
+  // A session whose agent stopped answering the status reads is not shown as online.
+  const bool answering = online && p.agentAnswering();
+  setClass(connectionPill_, "online", answering);
+  setClass(connectionPill_, "offline", !answering);
+  std::string pill;
+  if (!online) {
+    pill = tr("main.not_connected");
+  } else if (!answering) {
+    pill = tr("main.agent_not_answering");
+    if (wide) pill += " (" + p.api.baseUrl + ")";
+  } else {
+    pill = wide ? trp("main.online_with_url", {{"url", p.api.baseUrl}})
+                : std::string(tr("main.online"));
+  }
+  connectionText_.set_text(pill);
 
   updateThemeMenu();
 

@@ -11,6 +11,7 @@
 #include "app/base/theme_ui.h"
 #include "app/widgets/logo.h"
 #include "app/widgets/main_screen_style.h"
+#include "app/widgets/view_helpers.h"
 
 namespace velmora {
 
@@ -109,7 +110,8 @@ LogoBadge::LogoBadge(int size) : size_(size) {
   // Room for the grown badge, its border and its glow.
   const int room = static_cast<int>(std::ceil(size * kPulseScale)) + 8;
   set_size_request(room, room);
-  get_accessible()->set_name(tr("devdash.rubrik").data());
+  get_accessible()->set_name("Velmora");
+  get_accessible()->set_role(Atk::ROLE_IMAGE);
 }
 
 void LogoBadge::setState(bool active, bool pulse) {
@@ -179,7 +181,8 @@ NavRail::NavRail()
   logoButton_.set_relief(Gtk::RELIEF_NONE);
   logoButton_.get_style_context()->add_class("rail-logo");
   logoButton_.set_tooltip_text(name);
-  logoButton_.get_accessible()->set_name(name);
+  // Read as the product's logo; what it opens is its description.
+  setAccessibleText(logoButton_, "Velmora", name);
   logoButton_.add(logo_);
   logoButton_.set_halign(Gtk::ALIGN_CENTER);
   logoButton_.signal_clicked().connect([this] { dashboard_.emit(); });
@@ -232,7 +235,7 @@ NavDrawer::NavDrawer()
   topRow_.set_relief(Gtk::RELIEF_NONE);
   topRow_.get_style_context()->add_class("drawer-top");
   topRow_.set_tooltip_text(name);
-  topRow_.get_accessible()->set_name(name);
+  setAccessibleText(topRow_, "Velmora", name);
   topRow_.signal_clicked().connect([this] { dashboard_.emit(); });
   pack_start(topRow_, Gtk::PACK_SHRINK);
   pack_start(*Gtk::make_managed<Gtk::Separator>(Gtk::ORIENTATION_HORIZONTAL), Gtk::PACK_SHRINK);

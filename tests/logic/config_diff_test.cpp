@@ -71,11 +71,11 @@ TEST(ConfigDiff, NothingToList) {
 
 TEST(ConfigDiff, RootAndSectionValues) {
   check({
-      {"revision and updated_at, in key order",
-       R"({"updated_at":"a","revision":7,"zones":[]})",
-       R"({"updated_at":"b","revision":8,"zones":[]})",
-       {{"revision", "", "", K::modified, "7", "8"},
-        {"updated_at", "", "", K::modified, "a", "b"}}},
+      // Maintained by the agent on every store: one edit is one change.
+      {"version, revision and updated_at are the agent's",
+       R"({"version":1,"updated_at":"a","revision":7,"zones":[]})",
+       R"({"version":2,"updated_at":"b","revision":8,"zones":[{"name":"DMZ"}]})",
+       {{"zones", "DMZ", "", K::added, none, ""}}},
       {"known sections first, in their order, then the others sorted",
        R"({"zz":1,"settings":{"hostname":"a"},"ntp":{"enabled":false},"interfaces":[],
            "revision":1})",
@@ -84,7 +84,6 @@ TEST(ConfigDiff, RootAndSectionValues) {
        {{"interfaces", "", "", K::modified, "[]", "1"},
         {"settings", "", "hostname", K::modified, "a", "b"},
         {"ntp", "", "enabled", K::modified, "false", "true"},
-        {"revision", "", "", K::modified, "1", "2"},
         {"zz", "", "", K::modified, "1", "2"}}},
       {"section on one side only",
        R"({"revision":1})",

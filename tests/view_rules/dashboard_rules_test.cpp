@@ -70,11 +70,47 @@ TEST(BandwidthHistories, EmptyAnswerDrawsZeroAndMarksNoData) {
 
 TEST(BandwidthHistories, KeepsInterfacesThatDisappearInFirstSeenOrder) {
   BandwidthHistories histories;
-  histories.applyPoll(monitoredInterfaces(std::nullopt), {});
-  EXPECT_EQ(histories.keys(), (std::vector<std::string>{"ens18", "ens19", "vlan10", "vlan20"}));
+  const std::vector<MonitoredInterface> first{{"if_9", "eth9", "if_9 (DMZ)"},
+                                              {"if_8", "eth8", "if_8 (LAN)"}};
+  histories.applyPoll(first, {});
+  EXPECT_EQ(histories.keys(), (std::vector<std::string>{"if_9", "if_8"}));
   histories.applyPoll(kLan, {});
-  EXPECT_EQ(histories.size(), 5u);
+  EXPECT_EQ(histories.size(), 3u);
   EXPECT_EQ(histories.keys().back(), "if_1");
+}
+
+// The rate is the counter delta over the time between the two answers that gave the
+// counters: a slow agent's late answer does not multiply the rate.
+TEST(BandwidthHistories, RatesDivideByTheTimeBetweenTheAnswers) {
+  using std::chrono::milliseconds;
+  const std::chrono::system_clock::time_point start{std::chrono::seconds(1'700'000'000)};
+  const struct {
+    const char* what;
+    milliseconds gap;
+    double expectedKBs;
+  } cases[] = {
+      {"a second apart", milliseconds(1000), 984.0},
+      {"answer delayed by 4 s", milliseconds(5000), 984.0},
+      {"half a second apart", milliseconds(500), 984.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BandwidthHistories histories;
+    histories.applyPoll(kLan, answer({sample("eth1", 1000, 1000)}), start);
+    const double bytes = 984.0 * 1024 * (static_cast<double>(c.gap.count()) / 1000);
+    histories.applyPoll(kLan, answer({sample("eth1", 1000 + bytes, 1000)}), start + c.gap);
+    EXPECT_NEAR(histories.at("if_1").rxRate, c.expectedKBs, 0.01);
+  }
+  // A poll without counters in between: the next rate spans both intervals.
+  BandwidthHistories histories;
+  histories.applyPoll(kLan, answer({sample("eth1", 1000, 1000)}), start);
+  histories.applyPoll(kLan, {}, start + milliseconds(1000));
+  histories.applyPoll(kLan, answer({sample("eth1", 1000 + 2048, 1000)}),
+                      start + milliseconds(2000));
+  EXPECT_DOUBLE_EQ(histories.at("if_1").rxRate, 1.0);
+  // A clock that went back counts as a second.
+  histories.applyPoll(kLan, answer({sample("eth1", 1000 + 3072, 1000)}), start);
+  EXPECT_DOUBLE_EQ(histories.at("if_1").rxRate, 1.0);
 }
 
 TEST(FindSample, ExactMatchesBeforeTheVlanSuffix) {
@@ -103,6 +139,11 @@ TEST(ReadBandwidthSamples, DeviceAsTextAndCountersTruncated) {
   EXPECT_EQ(samples[0].rxBytes, 12);
   EXPECT_EQ(samples[0].txBytes, 0);  // absent
   EXPECT_EQ(samples[1].txBytes, 0);  // not a number
+}
+
+TEST(MonitoredInterfaces, NoneWithoutADocumentOrWithoutInterfaces) {
+  EXPECT_TRUE(monitoredInterfaces(std::nullopt).empty());
+  EXPECT_TRUE(monitoredInterfaces(ConfigModel{}).empty());
 }
 
 TEST(MonitoredInterfaces, LabelsFromTheDocument) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/gui_helpers.h"
 #include "tests/views_gui/view_fixture.h"
 
 namespace velmora {
@@ -42,22 +43,35 @@ class DashboardScreenTest : public ViewTest {
 };
 
 TEST_F(DashboardScreenTest, RatesAppearFromTheSecondPoll) {
-  next = {sample("ens18", 1000, 5000)};
+  logIn();
+  const std::string wan = "if_1714550400101";  // eth0 in the agent's document
+  next = {sample("eth0", 1000, 5000)};
   auto screen = open();
-  EXPECT_EQ(polls, 1);                        // at once
-  EXPECT_EQ(screen->histories().size(), 4u);  // the stand-ins without a document
-  EXPECT_EQ(screen->badgeTexts("ens18"),
+  EXPECT_EQ(polls, 1);  // at once
+  EXPECT_EQ(screen->histories().size(), provider->workingConfig()->interfaces.size());
+  EXPECT_EQ(screen->badgeTexts(wan),
             std::make_pair(Glib::ustring("IN: 0.0 KB/s"), Glib::ustring("UT: 0.0 KB/s")));
-  next = {sample("ens18", 1512, 100)};
+  next = {sample("eth0", 1512, 100)};
   timers.advance(DashboardScreen::kBandwidthPeriod);
   EXPECT_EQ(polls, 2);
-  EXPECT_EQ(screen->badgeTexts("ens18"),
+  EXPECT_EQ(screen->badgeTexts(wan),
             std::make_pair(Glib::ustring("IN: 0.5 KB/s"), Glib::ustring("UT: 0.0 KB/s")));
-  EXPECT_EQ(screen->badgeTexts("ens19").first, "IN: —");  // no sample for it
+  EXPECT_EQ(screen->badgeTexts("if_1714550400105").first, "IN: —");  // no sample for it
   next = {};
   timers.advance(DashboardScreen::kBandwidthPeriod);
-  EXPECT_EQ(screen->badgeTexts("ens18").first, "IN: —");  // no data, no invented rate
-  EXPECT_EQ(screen->histories().at("ens18").rxHistory.back(), 0.0);
+  EXPECT_EQ(screen->badgeTexts(wan).first, "IN: —");  // no data, no invented rate
+  EXPECT_EQ(screen->histories().at(wan).rxHistory.back(), 0.0);
+}
+
+// Without a document no interface is invented: the view says that nothing could be read.
+TEST_F(DashboardScreenTest, NoConfigurationShowsAnEmptyStateInsteadOfInventedGraphs) {
+  next = {sample("ens18", 1000, 5000)};
+  auto screen = open();
+  EXPECT_TRUE(screen->histories().empty());
+  EXPECT_TRUE(testing::isShown(screen->noConfigurationText()));
+  EXPECT_EQ(screen->noConfigurationText().get_text(),
+            "No configuration could be read from the firewall.");
+  EXPECT_FALSE(screen->interfaceCardFlow().get_visible());
 }
 
 TEST_F(DashboardScreenTest, StatusCardsFollowTheProviderAndPollsStopWithTheView) {
@@ -112,11 +126,8 @@ TEST_F(DashboardScreenTest, SystemCardsShareOneRowAndInterfaceCardsAre2Point2To1
   EXPECT_NEAR(wan.get_allocated_width() / 2.2, wan.get_allocated_height(), 1.0);
 }
 
-TEST_F(DashboardScreenTest, SystemCardsGoTwoPerLineBelow500Pixels) {
-  SystemCardFlow flow;
-  flow.set_homogeneous(true);
-  flow.set_column_spacing(10);
-  flow.set_row_spacing(10);
+TEST_F(DashboardScreenTest, SystemCardsGoTwoPerLineWhereThreeDoNotFit) {
+  CardFlow flow(DashboardScreen::kMinSystemCardWidth, 5);
   Gtk::Box cards[5];
   for (Gtk::Box& card : cards) {
     card.set_size_request(90, 40);

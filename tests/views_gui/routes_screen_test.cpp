@@ -113,7 +113,8 @@ TEST_F(RoutesScreenTest, NoDocumentDisablesNewRoute) {
   RoutesScreen empty(*provider, timers);
   EXPECT_FALSE(empty.newRouteButton().get_sensitive());
   EXPECT_TRUE(empty.emptyText().get_visible());
-  EXPECT_EQ(empty.emptyText().get_text(), "No static routes defined.");
+  // Nothing could be read: not the same as a list without routes.
+  EXPECT_EQ(empty.emptyText().get_text(), "No configuration could be read from the firewall.");
 }
 
 }  // namespace
