@@ -50,8 +50,9 @@ std::string updatesStyle(const Palette& p) {
          caution + "; border-color: " + caution + "; color: " + onCaution +
          "; }\n"
          "button.settings-upgrade:disabled { background-color: alpha(" +
-         caution + ", 0.3); color: alpha(" + onCaution +
-         ", 0.6); }\n"
+         caution + ", 0.16); border-color: alpha(" + caution +
+         ", 0.4); color: " + p.textFaint.css() +
+         "; }\n"
          "button.settings-restore { border-color: " +
          caution + "; color: " + caution +
          "; }\n"
@@ -327,6 +328,7 @@ void UpdatesCard::rebuildVersionRows() {
   }
   for (const RetainedVersion& version : *versions_) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
+    row->set_size_request(-1, 38);  // the same height with and without a button
     auto* name = Gtk::make_managed<Gtk::Label>(version.version);
     name->set_xalign(0);
     name->set_size_request(90, -1);
@@ -349,7 +351,7 @@ void UpdatesCard::rebuildVersionRows() {
       auto* restore = Gtk::make_managed<ProgressButton>(Icon::restore, text("settings.aterstall"));
       restore->get_style_context()->add_class("settings-restore");
       restore->set_name("restore-" + version.version);
-      restore->get_accessible()->set_name(text("settings.aterstall") + " " + version.version);
+      setAccessibleText(*restore, itemActionName(text("settings.aterstall"), version.version));
       restore->set_sensitive(!restoring_);
       const std::string target = version.version;
       restore->signal_clicked().connect([this, target] { scope_.spawn(restoreVersion(target)); });
@@ -400,7 +402,8 @@ Task<bool> UpdatesCard::ask(Glib::ustring title, Glib::ustring body) {
       ->get_style_context()
       ->add_class("settings-continue");
   dialog.set_default_response(Gtk::RESPONSE_CANCEL);
-  dialog.show_all();
+  content->show_all();
+  presentDialog(dialog, *this);
   Task<int> answering = awaitResponse(dialog);
   const int answer = co_await answering;
   question_.reset();

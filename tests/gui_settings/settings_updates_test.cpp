@@ -176,8 +176,8 @@ TEST_F(SettingsUpdatesTest, AnInstallationThatNeverAnswersGivesUp) {
   // The agent's clock stands still: it stays in its restart. Polls are counted 3, 6, ...
   // 240; the 80th is answered like the others and the card gives up at once.
   for (int elapsed = 3; elapsed < 240; elapsed += 3) {
-    poll(card, "Upgrading… the agent is installing and restarting (" + std::to_string(elapsed) +
-                   "s)");
+    poll(card,
+         "Upgrading… the agent is installing and restarting (" + std::to_string(elapsed) + "s)");
   }
   const int asked = agent.requestsTo("GET", "/api/v1/version");
   poll(card,
@@ -209,7 +209,7 @@ TEST_F(SettingsUpdatesTest, RestoreARetainedVersion) {
   UpdatesCard& card = open();
   Gtk::Button* restore = card.restoreButton("2.3.7");
   ASSERT_NE(restore, nullptr);
-  EXPECT_EQ(restore->get_accessible()->get_name(), "Restore 2.3.7");
+  EXPECT_EQ(restore->get_accessible()->get_name(), itemActionName("Restore", "2.3.7"));
   const std::size_t idleTimers = timers.pending();
   click(*restore);
   answer(card, Gtk::RESPONSE_OK);
