@@ -61,7 +61,7 @@ class ConfigProvider {
 
   // The process's only agent client.
   ApiService api;
-  // The user's preferences store (views keep their own settings there).
+  // The desktop user's preferences (the settings page reads its own keys there).
   Preferences& preferences() { return preferences_; }
 
   // --- Members (read-only for views) ------------------------------------------------

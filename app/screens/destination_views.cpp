@@ -12,6 +12,7 @@
 #include "app/screens/network_health_screen.h"
 #include "app/screens/routes_screen.h"
 #include "app/screens/services_screen.h"
+#include "app/screens/settings_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/nav_rail.h"
@@ -67,6 +68,8 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<NetworkHealthScreen>(provider, timers);
     case DestinationView::services:
       return std::make_unique<ServicesScreen>(provider, timers);
+    case DestinationView::settings:
+      return std::make_unique<SettingsScreen>(provider, timers);
     default:
       return std::make_unique<UnavailableView>(view);
   }

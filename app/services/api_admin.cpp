@@ -7,9 +7,10 @@ namespace velmora {
 
 // --- Updates and retained versions ----------------------------------------------------------
 
-Task<std::optional<std::string>> ApiService::getAgentVersion() {
+Task<std::optional<std::string>> ApiService::getAgentVersion(std::optional<Millis> timeLimit) {
   Request request = Request::get("/api/v1/version");
   request.headers = Headers::none;
+  request.timeLimit = timeLimit;
   return fetchRecord<std::string>(std::move(request),
                                   [](const nlohmann::json& reply) -> std::optional<std::string> {
                                     if (!reply.is_object()) return std::nullopt;

@@ -100,6 +100,9 @@ struct ApiService::InFlight {
   std::size_t maxBytes;
   GInputStream* stream = nullptr;
   Reply reply;
+  bool sent = false;  // the request's body (or its end) was written
+  gulong wroteBody = 0;
+  gulong restarted = 0;
 
   InFlight(Resolver<Reply> r, std::shared_ptr<SoupMessage> m, GCancellable* c, std::size_t limit)
       : resolve(std::move(r)), message(std::move(m)), cancellable(c), maxBytes(limit) {
@@ -114,6 +117,9 @@ struct ApiService::InFlight {
 
   static void finish(InFlight* self, std::string error) {
     std::unique_ptr<InFlight> owned(self);
+    g_signal_handler_disconnect(owned->message.get(), owned->wroteBody);
+    g_signal_handler_disconnect(owned->message.get(), owned->restarted);
+    owned->reply.requestSent = owned->sent;
     if (!error.empty()) {
       owned->reply.status = 0;  // a part of an answer is no answer
       owned->reply.body.clear();
@@ -170,6 +176,13 @@ void ApiService::send(SoupSession* session, std::shared_ptr<SoupMessage> message
                       GCancellable* cancellable, std::size_t maxBytes, Resolver<Reply> resolve) {
   SoupMessage* msg = message.get();
   auto* inFlight = new InFlight(std::move(resolve), std::move(message), cancellable, maxBytes);
+  // Whether the request reached the agent tells a dropped connection (the agent went down
+  // after it took the request) from one that never carried it. A message sent again on a
+  // fresh connection (the pooled one was stale) starts over.
+  inFlight->wroteBody = g_signal_connect_swapped(
+      msg, "wrote-body", G_CALLBACK(+[](InFlight* f) { f->sent = true; }), inFlight);
+  inFlight->restarted = g_signal_connect_swapped(
+      msg, "restarted", G_CALLBACK(+[](InFlight* f) { f->sent = false; }), inFlight);
   soup_session_send_async(session, msg, G_PRIORITY_DEFAULT, cancellable, &InFlight::onSent,
                           inFlight);
 }
@@ -312,7 +325,7 @@ bool ApiService::succeeded(const Reply& reply, const ActionTexts& texts) {
 
 std::optional<std::string> ApiService::failureText(const Reply& reply, const ActionTexts& texts) {
   if (reply.status == 0) {
-    if (texts.errorIsDone) return std::nullopt;
+    if (texts.errorIsDone && reply.requestSent) return std::nullopt;
     return texts.errorPrefix + reply.error;
   }
   switch (texts.body) {

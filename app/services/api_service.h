@@ -203,29 +203,31 @@ class ApiService {
   Task<std::string> arpTable();
 
   // --- Administration: updates and retained versions --------------------------------------
-  // The agent's version, asked without any headers; none on failure.
-  Task<std::optional<std::string>> getAgentVersion();
+  // The agent's version, asked without any headers; none on failure. `timeLimit`: give up
+  // (none) after it.
+  Task<std::optional<std::string>> getAgentVersion(std::optional<Millis> timeLimit = {});
   // The agent's update check ("agent", "webui", "update_available"); none on failure.
   Task<std::optional<nlohmann::json>> updateCheck();
   // Downloads and verifies the update bundle. None when downloaded and verified.
   Task<std::optional<std::string>> updateDownload();
-  // Installs the downloaded update; a lost connection counts as done (the agent restarts).
+  // Installs the downloaded update. A connection lost after the request was sent counts as
+  // done (the agent restarts); one that never reached the agent is a failure.
   Task<std::optional<std::string>> updateApply();
   // The retained agent versions ("versions", "current"); none on failure.
   Task<std::optional<nlohmann::json>> listRetainedVersions();
-  // Goes back to a retained version; a lost connection counts as done.
+  // Goes back to a retained version; connection errors as for updateApply.
   Task<std::optional<std::string>> rollbackToVersion(std::string version);
 
   // --- Administration: backup, history and factory reset ----------------------------------
   // A backup encrypted with the passphrase, as Base64 text; or an error text.
   Task<BackupResult> createBackup(std::string passphrase);
-  // Restores a backup; a lost connection counts as done (the appliance restarts).
+  // Restores a backup; connection errors as for updateApply (the appliance restarts).
   Task<std::optional<std::string>> restoreBackup(std::string backupB64, std::string passphrase);
   // The configuration history ("history", "current_revision"); none on failure.
   Task<std::optional<nlohmann::json>> listConfigHistory();
   // Loads an earlier configuration by its history id. None when done, else a text.
   Task<std::optional<std::string>> restoreConfigFromHistory(std::string id);
-  // Resets the appliance to its factory state; a lost connection counts as done.
+  // Resets the appliance to its factory state; connection errors as for updateApply.
   Task<std::optional<std::string>> factoryReset(std::string password);
 
   // --- Administration: users and passwords --------------------------------------------------
@@ -313,6 +315,10 @@ class ApiService {
     int status = 0;  // 0: no answer
     std::string body;
     std::string error;  // why there was no answer (status 0)
+    // The whole request was written to the agent's connection. False when it never got
+    // there: the address was not valid, the name did not resolve, the connection was
+    // refused, or the handshake failed (the certificate was refused).
+    bool requestSent = false;
     bool ok() const { return status == 200; }
   };
 
@@ -329,8 +335,8 @@ class ApiService {
     // Put before an error's text.
     std::string errorPrefix = "Fel: ";
     Body body = Body::verbatim;
-    // An error before any answer counts as done: the agent restarts and drops the
-    // connection on its way down.
+    // An error after the request was sent counts as done: the agent restarts and drops
+    // the connection on its way down. A request that never reached the agent still fails.
     bool errorIsDone = false;
     // The statuses that mean done.
     std::vector<int> success = {200};

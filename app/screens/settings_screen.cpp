@@ -1,0 +1,105 @@
+#include "app/screens/settings_screen.h"
+
+#include <algorithm>
+
+#include "app/localization.h"
+#include "app/providers/config_provider.h"
+#include "app/screens/settings_updates_card.h"
+#include "app/services/preferences.h"
+#include "app/services/update_service_io.h"
+#include "app/widgets/icons.h"
+#include "app/widgets/view_style.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr SettingsCard kAllCards[] = {
+    SettingsCard::updates,       SettingsCard::language,       SettingsCard::timeZone,
+    SettingsCard::ntp,           SettingsCard::changePassword, SettingsCard::users,
+    SettingsCard::configHistory, SettingsCard::syslog,         SettingsCard::notifications,
+    SettingsCard::backup,        SettingsCard::factoryReset,   SettingsCard::theme,
+    SettingsCard::login,
+};
+
+std::string pageStyle(const Palette&) {
+  return ".settings-page-title { font-size: 14pt; font-weight: bold; }\n";
+}
+
+std::unique_ptr<UpdateService> serviceFor(ConfigProvider& provider, TimerSource& timers) {
+  std::string url = provider.preferences().getString(kManifestUrlKey).value_or("");
+  if (url.empty()) url = kDefaultManifestUrl;
+  return std::make_unique<UpdateService>(url, kReleasePublicKey, nullptr, timers);
+}
+
+}  // namespace
+
+SettingsScreen::SettingsScreen(ConfigProvider& provider, TimerSource& timers)
+    : SettingsScreen(provider, timers, serviceFor(provider, timers)) {}
+
+SettingsScreen::SettingsScreen(ConfigProvider& provider, TimerSource& timers,
+                               std::unique_ptr<UpdateService> updates)
+    : provider_(provider),
+      timers_(timers),
+      updates_(std::move(updates)),
+      page_(Gtk::ORIENTATION_VERTICAL, 16),
+      header_(Gtk::ORIENTATION_HORIZONTAL, 10),
+      binding_(provider, [this] { rebuild(); }) {
+  installViewStyle(pageStyle);
+  set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  page_.property_margin() = 16;
+  Gtk::Label* icon = iconLabel(Icon::settings, 24);
+  icon->get_style_context()->add_class("accent-text");
+  header_.pack_start(*icon, Gtk::PACK_SHRINK);
+  title_.set_xalign(0);
+  title_.set_line_wrap(true);
+  title_.get_style_context()->add_class("settings-page-title");
+  header_.pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
+  page_.pack_start(header_, Gtk::PACK_SHRINK);
+  for (SettingsCard card : kAllCards) {
+    auto* slot = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+    slot->set_no_show_all(true);
+    slots_[card] = slot;
+    page_.pack_start(*slot, Gtk::PACK_SHRINK);
+  }
+  updatesCard_ = std::make_unique<UpdatesCard>(provider_, timers_, *updates_);
+  slots_[SettingsCard::updates]->pack_start(*updatesCard_, Gtk::PACK_SHRINK);
+  add(page_);
+  show_all();
+  rebuild();
+}
+
+SettingsScreen::~SettingsScreen() {
+  // The card goes before the service it uses.
+  updatesCard_.reset();
+}
+
+std::vector<SettingsCard> SettingsScreen::shownCards() const {
+  std::vector<SettingsCard> shown;
+  for (SettingsCard card : kAllCards) {
+    if (slots_.at(card)->get_visible()) shown.push_back(card);
+  }
+  return shown;
+}
+
+void SettingsScreen::rebuild() {
+  title_.set_text(std::string(tr("settings.page_title")));
+  const std::vector<SettingsCard> visible =
+      visibleSettingsCards(provider_.isLoggedIn(), provider_.isAdmin());
+  for (SettingsCard card : kAllCards) {
+    Gtk::Box* slot = slots_.at(card);
+    const bool show = std::find(visible.begin(), visible.end(), card) != visible.end() &&
+                      !slot->get_children().empty();
+    slot->set_visible(show);
+    if (show) slot->show_all();
+  }
+  const bool admin = provider_.isLoggedIn() && provider_.isAdmin();
+  // An administrator's page reads what its cards list as soon as it opens.
+  if (admin && !loadedForAdmin_) {
+    loadedForAdmin_ = true;
+    updatesCard_->loadVersions();
+  }
+  if (!admin) loadedForAdmin_ = false;
+}
+
+}  // namespace velmora

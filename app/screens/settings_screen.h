@@ -1,0 +1,58 @@
+#pragma once
+// The settings page: the appliance's administration in cards, top to bottom — updates,
+// language, time zone and NTP, one's own password, users, configuration history, syslog,
+// notifications, backup and restore, factory reset, theme and login. Which cards show
+// depends on the session (settings_rules.h); each card has a slot of its own in that
+// order, and a slot without a card is left empty.
+//
+// The page owns the cards' state: it ends when another destination is chosen.
+
+#include <map>
+#include <memory>
+
+#include <gtkmm/box.h>
+#include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+
+#include "app/base/timer_source.h"
+#include "app/screens/settings_rules.h"
+#include "app/widgets/view_helpers.h"
+
+namespace velmora {
+
+class ConfigProvider;
+class UpdateService;
+class UpdatesCard;
+
+class SettingsScreen : public Gtk::ScrolledWindow {
+ public:
+  // Without an update service the page makes one for the manifest address in the
+  // preferences (kManifestUrlKey), or the default address.
+  SettingsScreen(ConfigProvider& provider, TimerSource& timers);
+  SettingsScreen(ConfigProvider& provider, TimerSource& timers,
+                 std::unique_ptr<UpdateService> updates);
+  ~SettingsScreen() override;
+
+  // The slot of a card (empty for the cards not built yet); its visibility follows the
+  // session.
+  Gtk::Box& slot(SettingsCard card) { return *slots_.at(card); }
+  // The cards shown now, in page order.
+  std::vector<SettingsCard> shownCards() const;
+  UpdatesCard* updatesCard() { return updatesCard_.get(); }
+
+ private:
+  void rebuild();
+
+  ConfigProvider& provider_;
+  TimerSource& timers_;
+  std::unique_ptr<UpdateService> updates_;
+  Gtk::Box page_;
+  Gtk::Box header_;
+  Gtk::Label title_;
+  std::map<SettingsCard, Gtk::Box*> slots_;
+  std::unique_ptr<UpdatesCard> updatesCard_;
+  bool loadedForAdmin_ = false;
+  ViewBinding binding_;
+};
+
+}  // namespace velmora
