@@ -10,7 +10,7 @@ namespace velmora {
 Task<std::optional<std::string>> ApiService::getAgentVersion(std::optional<Millis> timeLimit) {
   Request request = Request::get("/api/v1/version");
   request.headers = Headers::none;
-  request.timeLimit = timeLimit;
+  if (timeLimit) request.timeLimit = *timeLimit;
   return fetchRecord<std::string>(std::move(request),
                                   [](const nlohmann::json& reply) -> std::optional<std::string> {
                                     if (!reply.is_object()) return std::nullopt;
