@@ -60,6 +60,10 @@ std::string connectionsStyle(const Palette& p) {
          p.accent.withAlpha(0.10).css() +
          "; border-radius: 8px; padding: 10px; }\n"
          ".conn-caption { font-size: 9pt; }\n"
+         // Compact fields: the panel sits above a table that wants the height.
+         ".conn-panel entry { min-height: 30px; padding-top: 2px; padding-bottom: 2px; }\n"
+         ".conn-panel combobox button { min-height: 30px; padding-top: 2px; padding-bottom: 2px; "
+         "}\n"
          ".conn-empty { font-size: 11pt; }\n";
 }
 

@@ -85,6 +85,10 @@ class ConnectionsScreen : public Gtk::Box {
   // The text over an empty table ("No traffic matches the filter."), "" while rows show.
   Glib::ustring emptyText() const;
   bool filterPanelBodyShown() const { return panelBody_.get_visible(); }
+  // The folded panel's count of active filters; "" while it is not shown.
+  Glib::ustring filterBadgeText() const {
+    return panelBadge_.get_visible() ? panelBadge_.get_text() : Glib::ustring();
+  }
 
   Gtk::Entry& expressionEntry() { return expression_; }
   Gtk::Entry& ipEntry() { return ip_; }

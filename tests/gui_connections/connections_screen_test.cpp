@@ -266,11 +266,14 @@ TEST_F(ConnectionsScreenTest, TheFilterPanelFoldsInALowWindowAndShowsTheCount) {
   EXPECT_TRUE(screen->filterPanelBodyShown());
   EXPECT_FALSE(screen->panelHeader().get_visible());
   screen->ipEntry().set_text("10.");
-  window->resize(1000, 500);
-  ASSERT_TRUE(testing::runUntil([&] { return !screen->filterPanelBodyShown(); }));
+  window->resize(1000, 420);
+  ASSERT_TRUE(testing::runUntil([&] { return !screen->filterPanelBodyShown(); }))
+      << window->get_height() << " " << screen->get_allocated_height();
   EXPECT_TRUE(screen->panelHeader().get_visible());
+  EXPECT_EQ(screen->filterBadgeText(), "1");  // the IP text
   screen->panelHeader().clicked();
   EXPECT_TRUE(screen->filterPanelBodyShown());
+  EXPECT_EQ(screen->filterBadgeText(), "");
   screen->panelHeader().clicked();
   EXPECT_FALSE(screen->filterPanelBodyShown());
   // Back in a tall window a folded panel keeps its header, so it can be unfolded.
