@@ -265,7 +265,8 @@ Gtk::Widget* ServicesScreen::serviceCard(const ServiceStatusModel& s) {
     button->get_style_context()->add_class("service-restart");
     button->set_valign(Gtk::ALIGN_CENTER);
     button->set_sensitive(!busy);
-    button->get_accessible()->set_name((busy ? "Startar om " : "Starta om ") + s.name);
+    button->get_accessible()->set_name(
+        itemActionName(busy ? "Startar om..." : "Starta om", s.name));
     const std::string id = s.id;
     button->signal_clicked().connect([this, id] { askRestart(id); });
     restartButtons_[s.id] = button;

@@ -48,7 +48,7 @@ TEST_F(ServicesTest, ListsTheAgentsServicesWithTheirStates) {
   EXPECT_EQ(view->badgeText(failed->id), "Failed (failed)");
   ASSERT_TRUE(view->restartButton(failed->id));
   EXPECT_EQ(view->restartButton(failed->id)->get_accessible()->get_name(),
-            "Starta om " + failed->name);
+            itemActionName("Starta om", failed->name));
   const int before = agent.requestsTo("GET", "/api/v1/services/status");
   timers.advance(ServicesScreen::kPeriod);
   ASSERT_TRUE(testing::runUntil(
