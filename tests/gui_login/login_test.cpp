@@ -15,6 +15,7 @@
 #include "app/screens/root_view.h"
 #include "app/services/preferences.h"
 #include "app/services/tls_trust_io.h"
+#include "app/widgets/view_helpers.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_server.h"
@@ -313,9 +314,11 @@ TEST_F(LoginTest, LanguageToggleChangesEveryTextAtOnceAndIsStored) {
     EXPECT_NE(findByName<Gtk::Button>(name, &window), nullptr) << name;
   }
   EXPECT_NE(findByName<Gtk::CheckButton>("Remember me", &window), nullptr);
-  auto* help = findByName<Gtk::Button>(tr("login.remember_me_tooltip").data(), &window);
+  // A short name; the paragraph is its tooltip and description.
+  auto* help = findByName<Gtk::Button>("Help: Remember me", &window);
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->get_tooltip_text(), tr("login.remember_me_tooltip").data());
+  EXPECT_EQ(help->get_accessible()->get_description(), tr("login.remember_me_tooltip").data());
   const auto texts = shownTexts(window);
   EXPECT_NE(std::find(texts.begin(), texts.end(), "Admin interface"), texts.end());
   EXPECT_EQ(preferences.getString(ConfigProvider::kLanguageKey), "en");
@@ -347,7 +350,8 @@ TEST_F(LoginTest, RememberHelpShowsForSixSecondsAndTheRowTogglesTheBox) {
   EXPECT_TRUE(remember->get_active());
   EXPECT_TRUE(remember->get_hexpand());  // the whole row, up to the help icon
 
-  auto* help = findByName<Gtk::Button>(tr("login.remember_me_tooltip").data(), &window);
+  auto* help = findByName<Gtk::Button>(
+      itemActionName(tr("views.help").data(), tr("login.remember_me").data()), &window);
   ASSERT_NE(help, nullptr);
   ASSERT_TRUE(click(*help));
   Gtk::Popover* popover = nullptr;

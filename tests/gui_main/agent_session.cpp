@@ -25,9 +25,10 @@ AgentSession::AgentSession() : services_(std::make_shared<ServiceList>()) {
     agent.system().setDegradedBackends(nlohmann::json::array());
     agent.router().replace("GET", kServicesPath, agent::Access::session,
                            [list](const agent::Request&) {
-      if (list->status != 200) return agent::Response::text(list->status, "");
-      return agent::Response::json(list->services);
-    });
+                             if (list->status != 200)
+                               return agent::Response::text(list->status, "");
+                             return agent::Response::json(list->services);
+                           });
   });
 
   provider_ = std::make_unique<ConfigProvider>(preferences, timers);
@@ -45,8 +46,9 @@ AgentSession::~AgentSession() {
 }
 
 void AgentSession::storeCandidate(const ConfigModel& document) {
-  blockOn(provider_->updateCandidate(document));
-  EXPECT_TRUE(provider_->hasPendingChanges()) << provider_->errorMessage().value_or("");
+  // Stored; pending only when it differs from the running document.
+  const bool stored = blockOn(provider_->updateCandidate(document));
+  EXPECT_TRUE(stored) << provider_->errorMessage().value_or("");
 }
 
 void AgentSession::makeRunning(const ConfigModel& document) {
