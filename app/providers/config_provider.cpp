@@ -46,10 +46,14 @@ void ConfigProvider::clearError() {
 }
 
 void ConfigProvider::updatePendingChanges() {
-  // A candidate that cannot be compared (no running document read) counts as pending.
+  // A candidate that cannot be compared (no running document read) counts as pending. The
+  // agent gives a stored candidate a revision past the running one exactly when its content
+  // differs, which also catches what the list of changes does not show (rules moved to
+  // another place: their order decides which rule matches).
   hasPendingChanges_ =
       candidateConfig_ &&
-      (!runningConfig_ || !diffConfigs(&*runningConfig_, &*candidateConfig_).empty());
+      (!runningConfig_ || runningConfig_->revision < candidateConfig_->revision ||
+       !diffConfigs(&*runningConfig_, &*candidateConfig_).empty());
 }
 
 // --- Start-up --------------------------------------------------------------------------

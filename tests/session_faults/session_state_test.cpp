@@ -71,6 +71,19 @@ TEST_F(SessionStateTest, ARouteSwitchedOffAndOnAgainLeavesNothingPending) {
   EXPECT_FALSE(provider->hasPendingChanges());
 }
 
+// Moving a rule changes which rule matches, though no rule changed: it is pending too.
+TEST_F(SessionStateTest, RulesMovedToAnotherPlaceArePending) {
+  logIn(*provider, agent);
+  const ConfigModel before = *provider->workingConfig();
+  ASSERT_GE(before.policies.size(), 2u);
+  const ConfigModel moved = before.copyWith(
+      {.policies = before.policies.removeAt(0).insert(1, before.policies[0])});
+  EXPECT_TRUE(blockOn(provider->updateCandidate(moved)));
+  EXPECT_TRUE(provider->hasUnappliedChanges());
+  EXPECT_TRUE(blockOn(provider->updateCandidate(before)));
+  EXPECT_FALSE(provider->hasUnappliedChanges());
+}
+
 // After a refresh the pending state is what the agent holds: another client undid the
 // change meanwhile.
 TEST_F(SessionStateTest, ARefreshTakesThePendingStateFromTheAgent) {
