@@ -1,5 +1,7 @@
 #include "app/widgets/device_dashboard.h"
 
+#include <algorithm>
+
 #include <glibmm/markup.h>
 
 #include "app/localization.h"
@@ -109,13 +111,44 @@ ColumnFlow::ColumnFlow(int columns, int wideFrom) : columns_(columns), wideFrom_
 }
 
 void ColumnFlow::on_size_allocate(Gtk::Allocation& allocation) {
-  // Decided before the children are placed, so this allocation already uses it.
+  // Decided before the children are placed, so this allocation already uses it. The
+  // minimum stays at one per line, so the flow never holds the window wide.
   const guint perLine = allocation.get_width() >= wideFrom_ ? columns_ : 1;
-  if (get_max_children_per_line() != perLine || get_min_children_per_line() != perLine) {
-    set_min_children_per_line(perLine);
-    set_max_children_per_line(perLine);
-  }
+  if (get_max_children_per_line() != perLine) set_max_children_per_line(perLine);
   Gtk::FlowBox::on_size_allocate(allocation);
+}
+
+void ColumnFlow::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
+  const int perLine = width >= wideFrom_ ? columns_ : 1;
+  const int spacing = static_cast<int>(get_column_spacing());
+  const int childWidth = std::max(1, (width - (perLine - 1) * spacing) / perLine);
+  minimum = natural = 0;
+  int inLine = 0;
+  int lineMin = 0;
+  int lineNat = 0;
+  int lines = 0;
+  for (const Gtk::Widget* child : get_children()) {
+    if (!child->get_visible()) continue;
+    int childMin = 0;
+    int childNat = 0;
+    child->get_preferred_height_for_width(childWidth, childMin, childNat);
+    lineMin = std::max(lineMin, childMin);
+    lineNat = std::max(lineNat, childNat);
+    if (++inLine == perLine) {
+      minimum += lineMin;
+      natural += lineNat;
+      ++lines;
+      inLine = lineMin = lineNat = 0;
+    }
+  }
+  if (inLine > 0) {
+    minimum += lineMin;
+    natural += lineNat;
+    ++lines;
+  }
+  const int gaps = std::max(0, lines - 1) * static_cast<int>(get_row_spacing());
+  minimum += gaps;
+  natural += gaps;
 }
 
 DeviceDashboard::DeviceDashboard(ConfigProvider& provider, TimerSource& timers,

@@ -33,13 +33,17 @@ class ConfigProvider;
 using DeviceDataSource =
     std::function<Task<std::optional<DashboardDataModel>>(std::string resolution)>;
 
-// Cards in equal widths: `columns` per line from `wideFrom` pixels, one per line below.
+// Cards in equal widths: `columns` per line from `wideFrom` pixels, one per line below;
+// it never asks for more width than one card needs.
 class ColumnFlow : public Gtk::FlowBox {
  public:
   ColumnFlow(int columns, int wideFrom);
 
  protected:
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  // The height of the arrangement used at `width` (the flow's own guess may place the
+  // cards otherwise than the allocation then does).
+  void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
 
  private:
   int columns_;
