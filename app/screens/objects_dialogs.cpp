@@ -29,7 +29,6 @@ std::string joined(const ImmutableList<std::string>& values) {
 // The common frame of the three editing dialogs: transient, themed, sized, with a title
 // row whose close button hides the dialog.
 void frame(Gtk::Dialog& dialog, Gtk::Widget& owner, const Glib::ustring& title, int maxWidth) {
-  if (Gtk::Window* window = windowOf(owner)) dialog.set_transient_for(*window);
   dialog.set_title(title);
   dialog.set_modal(true);
   dialog.get_style_context()->add_class("dialog-surface");
@@ -69,7 +68,9 @@ ObjectDialog::ObjectDialog(Gtk::Widget& owner, const ObjectModel* existing, Time
       hide();
     }
   });
+  set_default_response(Gtk::RESPONSE_OK);
   show_all();
+  presentDialog(*this, owner);
 }
 
 void ObjectDialog::save() {
@@ -150,6 +151,7 @@ GroupDialog::GroupDialog(Gtk::Widget& owner, const ObjectModel* existing,
     }
   });
   show_all();
+  presentDialog(*this, owner);
 }
 
 Gtk::CheckButton* GroupDialog::memberBox(const std::string& id) {
@@ -239,7 +241,11 @@ SourceDialog::SourceDialog(Gtk::Widget& owner, const ObjectModel* existing, Time
     }
   });
   show_all();
+  // Shown or hidden by the kind only, also when the dialog is shown again.
+  urlField_->set_no_show_all(true);
+  countryField_->set_no_show_all(true);
   showKindFields();
+  presentDialog(*this, owner);
 }
 
 void SourceDialog::showKindFields() {
@@ -313,6 +319,7 @@ std::unique_ptr<Gtk::Dialog> valuesDialog(Gtk::Widget& owner, const ObjectModel&
     content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   }
   dialog->show_all();
+  presentDialog(*dialog, owner);
   return dialog;
 }
 

@@ -156,8 +156,8 @@ void ObjectsScreen::rebuild() {
   cardIds_.clear();
   visible_ = {};
   if (!document || document->objects.empty()) {
-    message_.set_text(document ? text("objects.inga_sparade_natverksobjekt_annu")
-                               : text("objects.kunde_inte_hamtas"));
+    message_.set_text(emptyListText(document ? ListState::loaded : ListState::noDocument,
+                                    "objects.inga_sparade_natverksobjekt_annu"));
     message_.show();
     searchBox_.hide();
     cardScroller_.hide();
@@ -320,18 +320,15 @@ Gtk::Widget* ObjectsScreen::buildObjectCard(const ObjectModel& object,
         top->pack_start(*spinner, Gtk::PACK_SHRINK);
       } else {
         Gtk::Button* refresh =
-            iconButton(Icon::refresh, text("objects.uppdatera_nu") + " – " + object.name);
-        refresh->set_tooltip_text(text("objects.uppdatera_nu"));
+            rowActionButton(Icon::refresh, text("objects.uppdatera_nu"), object.name);
         refresh->set_valign(Gtk::ALIGN_START);
         refresh->signal_clicked().connect(find([this](const ObjectModel& o) { refreshSource(o); }));
         top->pack_start(*refresh, Gtk::PACK_SHRINK);
       }
     }
-    Gtk::Button* edit = iconButton(Icon::edit, text("objects.redigera") + " – " + object.name);
-    edit->set_tooltip_text(text("objects.redigera"));
+    Gtk::Button* edit = rowActionButton(Icon::edit, text("objects.redigera"), object.name);
     edit->signal_clicked().connect(find([this](const ObjectModel& o) { editObject(o); }));
-    Gtk::Button* remove = iconButton(Icon::trash, text("objects.ta_bort") + " – " + object.name);
-    remove->set_tooltip_text(text("objects.ta_bort"));
+    Gtk::Button* remove = rowActionButton(Icon::trash, text("objects.ta_bort"), object.name);
     remove->get_style_context()->add_class("danger-text");
     remove->signal_clicked().connect(find([this](const ObjectModel& o) { deleteObject(o); }));
     for (Gtk::Button* button : {edit, remove}) {
@@ -413,17 +410,9 @@ Task<void> ObjectsScreen::saveSource(ObjectModel object) {
   }
   const std::string id = object.id;
   const std::string name = object.name;
-  const std::string kind = object.source->kind;
   ConfigModel next = document->copyWith({.objects = withObject(document->objects, object)});
-  Task<void> store = provider_.updateCandidate(std::move(next));
-  co_await store;
-  const auto& stored = provider_.workingConfig();
-  bool saved = false;
-  if (stored) {
-    for (const ObjectModel& o : stored->objects) {
-      saved = saved || (o.id == id && o.source && o.source->kind == kind && o.name == name);
-    }
-  }
+  Task<bool> store = provider_.updateCandidate(std::move(next));
+  const bool saved = co_await store;
   const bool stillOpen = sourceDialog_.get() == dialog && dialog && dialog->get_visible();
   if (!saved) {
     if (stillOpen) {
@@ -486,7 +475,7 @@ void ObjectsScreen::storeObjects(ImmutableList<ObjectModel> objects) {
   if (!document) return;
   ConfigModel next = document->copyWith({.objects = std::move(objects)});
   // The provider finishes the store even if this view closes meanwhile.
-  scope_.spawn(provider_.updateCandidate(std::move(next)));
+  scope_.spawn(storeCandidate(*this, provider_, std::move(next)));
 }
 
 }  // namespace velmora

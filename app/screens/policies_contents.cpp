@@ -70,7 +70,6 @@ std::unique_ptr<Gtk::Dialog> objectContentsDialog(Gtk::Widget& owner, const Obje
                                                   const ImmutableList<ObjectModel>& objects) {
   auto dialog = std::make_unique<Gtk::Dialog>(object.name, true);
   Gtk::Dialog* raw = dialog.get();
-  if (Gtk::Window* window = windowOf(owner)) dialog->set_transient_for(*window);
   dialog->get_style_context()->add_class("dialog-surface");
   dialog->set_default_size(std::min(dialogWidthFor(owner, 560), 520), 460);
   Gtk::Box* content = dialog->get_content_area();
@@ -107,6 +106,7 @@ std::unique_ptr<Gtk::Dialog> objectContentsDialog(Gtk::Widget& owner, const Obje
   dialog->add_button(text("pol.ok"), Gtk::RESPONSE_OK);
   dialog->signal_response().connect([raw](int) { raw->hide(); });
   dialog->show_all();
+  presentDialog(*dialog, owner);
   return dialog;
 }
 

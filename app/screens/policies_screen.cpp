@@ -72,30 +72,8 @@ std::string columnTitle(std::size_t column) {
 PoliciesScreen::Columns::Columns() {
   add(kind);
   add(index);
+  add(position);
   add(id);
-  add(number);
-  add(action);
-  add(name);
-  add(service);
-  add(from);
-  add(to);
-  add(port);
-  add(up);
-  add(down);
-  add(edit);
-  add(remove);
-  add(fromRef);
-  add(toRef);
-  add(tipNumber);
-  add(tipName);
-  add(tipFrom);
-  add(tipTo);
-  add(tipPort);
-  add(tipActions);
-  add(enabled);
-  add(switchable);
-  add(hasSwitch);
-  add(background);
 }
 
 PoliciesScreen::PoliciesScreen(ConfigProvider& provider, TimerSource& timers)
@@ -175,54 +153,63 @@ PoliciesScreen::PoliciesScreen(ConfigProvider& provider, TimerSource& timers)
 PoliciesScreen::~PoliciesScreen() = default;
 
 void PoliciesScreen::buildColumns() {
-  const auto textColumn = [this](std::size_t index, Gtk::TreeModelColumn<Glib::ustring>& markup,
-                                 bool ellipsize) {
+  using Member = std::string RowCells::*;
+  // A text cell shows its row's markup, worked out when the row is first drawn.
+  const auto bindText = [this](Gtk::TreeViewColumn& column, Gtk::CellRendererText& cell,
+                               Member member) {
+    column.set_cell_data_func(
+        cell, [this, &cell, member](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
+          const RowCells& cells = rowCells(positionOf(it));
+          cell.property_markup() = cells.*member;
+          cell.property_cell_background_rgba() = cells.background;
+        });
+  };
+  const Member members[] = {&RowCells::number,  &RowCells::action, &RowCells::name,
+                            &RowCells::service, &RowCells::from,   &RowCells::to,
+                            &RowCells::port};
+  for (std::size_t index = 0; index < 7; ++index) {
     auto* column = Gtk::make_managed<Gtk::TreeViewColumn>(columnTitle(index));
     auto* cell = Gtk::make_managed<Gtk::CellRendererText>();
-    if (ellipsize) cell->property_ellipsize() = Pango::ELLIPSIZE_END;
+    if (index > 0) cell->property_ellipsize() = Pango::ELLIPSIZE_END;
     column->pack_start(*cell, true);
-    column->add_attribute(cell->property_markup(), markup);
-    column->add_attribute(cell->property_cell_background_rgba(), columns_.background);
+    bindText(*column, *cell, members[index]);
     column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     column->set_fixed_width(kDefaultColumnWidths[index] + kColumnHandleWidth);
     column->set_min_width(kMinColumnWidth);
     column->set_max_width(kMaxColumnWidth + kColumnHandleWidth);
     column->set_resizable(true);
     table_.append_column(*column);
-  };
-  textColumn(0, columns_.number, false);
-  textColumn(1, columns_.action, true);
-  textColumn(2, columns_.name, true);
-  textColumn(3, columns_.service, true);
-  textColumn(4, columns_.from, true);
-  textColumn(5, columns_.to, true);
-  textColumn(6, columns_.port, true);
+  }
 
   actionsColumn_ = Gtk::make_managed<Gtk::TreeViewColumn>(columnTitle(7));
-  for (auto [cell, markup] :
-       {std::pair{&upCell_, &columns_.up}, std::pair{&downCell_, &columns_.down},
-        std::pair{&editCell_, &columns_.edit}, std::pair{&removeCell_, &columns_.remove}}) {
+  for (auto [cell, member] :
+       {std::pair{&upCell_, &RowCells::up}, std::pair{&downCell_, &RowCells::down},
+        std::pair{&editCell_, &RowCells::edit}, std::pair{&removeCell_, &RowCells::remove}}) {
     *cell = Gtk::make_managed<Gtk::CellRendererText>();
     Gtk::CellRendererText* renderer = *cell;
     renderer->set_fixed_size(28, -1);
     renderer->property_xalign() = 0.5;
     actionsColumn_->pack_start(*renderer, false);
-    actionsColumn_->add_attribute(renderer->property_markup(), *markup);
-    actionsColumn_->add_attribute(renderer->property_cell_background_rgba(), columns_.background);
+    bindText(*actionsColumn_, *renderer, member);
   }
   switchCell_ = Gtk::make_managed<Gtk::CellRendererToggle>();
   switchCell_->property_xalign() = 0.0;
   actionsColumn_->pack_start(*switchCell_, true);
-  actionsColumn_->add_attribute(switchCell_->property_active(), columns_.enabled);
-  actionsColumn_->add_attribute(switchCell_->property_activatable(), columns_.switchable);
-  actionsColumn_->add_attribute(switchCell_->property_sensitive(), columns_.switchable);
-  actionsColumn_->add_attribute(switchCell_->property_visible(), columns_.hasSwitch);
-  actionsColumn_->add_attribute(switchCell_->property_cell_background_rgba(), columns_.background);
+  actionsColumn_->set_cell_data_func(
+      *switchCell_, [this](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& it) {
+        const RowCells& cells = rowCells(positionOf(it));
+        switchCell_->property_active() = cells.enabled;
+        switchCell_->property_activatable() = cells.switchable;
+        switchCell_->property_sensitive() = cells.switchable;
+        switchCell_->property_visible() = cells.hasSwitch;
+        switchCell_->property_cell_background_rgba() = cells.background;
+      });
   switchCell_->signal_toggled().connect([this](const Glib::ustring& path) {
-    const auto row = *store_->get_iter(path);
+    const auto iter = store_->get_iter(path);
+    const auto row = *iter;
     if (row[columns_.kind] != static_cast<int>(RuleRowKind::policy)) return;
     const int index = row[columns_.index];
-    const bool next = !row[columns_.enabled];
+    const bool next = !rowCells(positionOf(iter)).enabled;
     // Rebuilding the store inside the cell's own signal is deferred to idle.
     whenIdle(*this, [this, index, next] { setRuleEnabled(static_cast<std::size_t>(index), next); });
   });
@@ -233,6 +220,30 @@ void PoliciesScreen::buildColumns() {
   actionsColumn_->set_resizable(true);
   table_.append_column(*actionsColumn_);
   table_.set_fixed_height_mode(true);
+}
+
+int PoliciesScreen::positionOf(const Gtk::TreeModel::iterator& iter) const {
+  return (*iter)[columns_.position];
+}
+
+const PoliciesScreen::RowCells& PoliciesScreen::rowCells(int position) {
+  static const RowCells kNone;
+  if (position < 0 || static_cast<std::size_t>(position) >= rows_.size()) return kNone;
+  RowCells& cells = rows_[static_cast<std::size_t>(position)];
+  if (!cells.ready) {
+    const auto& document = provider_.workingConfig();
+    if (document && static_cast<std::size_t>(position) < document->policies.size()) {
+      fillPolicyRow(cells, document->policies[static_cast<std::size_t>(position)],
+                    static_cast<std::size_t>(position), document->policies.size(),
+                    document->objects);
+      if (selectedId_ &&
+          *selectedId_ == document->policies[static_cast<std::size_t>(position)].id) {
+        cells.background = rgba(Color{0xff00bcd4}.withAlpha(0.2));
+      }
+    }
+    cells.ready = true;
+  }
+  return cells;
 }
 
 Gdk::RGBA PoliciesScreen::rowBackground(int kind, int index, bool denying) const {
@@ -262,8 +273,8 @@ void PoliciesScreen::rebuild() {
 
   const std::size_t count = document ? document->policies.size() : 0;
   if (count == 0) {
-    empty_.set_text(document ? text("pol.inga_brandvaggsregler_definierade_default_deny_galler")
-                             : text("pol.kunde_inte_hamtas"));
+    empty_.set_text(emptyListText(document ? ListState::loaded : ListState::noDocument,
+                                  "pol.inga_brandvaggsregler_definierade_default_deny_galler"));
     empty_.show();
     scroller_.hide();
     shownIds_.clear();
@@ -277,9 +288,14 @@ void PoliciesScreen::rebuild() {
   auto store = Gtk::ListStore::create(columns_);
   shownIds_.clear();
   shownIds_.reserve(count);
-  const ImmutableList<ObjectModel>& objects = document->objects;
+  rows_.clear();
+  rows_.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    fillPolicyRow(*store->append(), document->policies[i], i, count, objects);
+    Gtk::TreeRow row = *store->append();
+    row[columns_.kind] = static_cast<int>(RuleRowKind::policy);
+    row[columns_.index] = static_cast<int>(i);
+    row[columns_.position] = static_cast<int>(i);
+    row[columns_.id] = document->policies[i].id;
     shownIds_.push_back(document->policies[i].id);
   }
   fillBuiltInRows(store);
@@ -298,157 +314,163 @@ void PoliciesScreen::rebuild() {
   }
 }
 
-void PoliciesScreen::fillPolicyRow(const Gtk::TreeRow& row, const PolicyModel& policy,
-                                   std::size_t index, std::size_t count,
-                                   const ImmutableList<ObjectModel>& objects) {
+void PoliciesScreen::fillPolicyRow(RowCells& row, const PolicyModel& policy, std::size_t index,
+                                   std::size_t count, const ImmutableList<ObjectModel>& objects) {
   const Palette& colors = AppColors::current();
-  row[columns_.kind] = static_cast<int>(RuleRowKind::policy);
-  row[columns_.index] = static_cast<int>(index);
-  row[columns_.id] = policy.id;
-  row[columns_.number] = glyph(Icon::menu, colors.textFaint) + " " +
-                         plain(std::to_string(index + 1), colors.textMuted);
-  row[columns_.tipNumber] = text("pol.dra_for_att_flytta");
+  row.number = glyph(Icon::menu, colors.textFaint) + " " +
+               plain(std::to_string(index + 1), colors.textMuted);
+  row.tipNumber = text("pol.dra_for_att_flytta");
 
   const RuleActionKind kind = ruleActionKind(policy.action);
   switch (kind) {
     case RuleActionKind::dnat:
-      row[columns_.action] = glyph(Icon::input, colors.info) + " " + plain("DNAT", colors.info);
+      row.action = glyph(Icon::input, colors.info) + " " + plain("DNAT", colors.info);
       break;
     case RuleActionKind::allow:
-      row[columns_.action] = glyph(Icon::checkCircle, colors.ok) + " " +
-                             plain(std::string(tr(ruleActionKey(kind))), colors.ok);
+      row.action = glyph(Icon::checkCircle, colors.ok) + " " +
+                   plain(std::string(tr(ruleActionKey(kind))), colors.ok);
       break;
     case RuleActionKind::reject:
-      row[columns_.action] = glyph(Icon::cancel, colors.caution) + " " +
-                             plain(std::string(tr(ruleActionKey(kind))), colors.caution);
+      row.action = glyph(Icon::cancel, colors.caution) + " " +
+                   plain(std::string(tr(ruleActionKey(kind))), colors.caution);
       break;
     case RuleActionKind::deny:
-      row[columns_.action] = glyph(Icon::cancel, colors.danger) + " " +
-                             plain(std::string(tr(ruleActionKey(kind))), colors.danger);
+      row.action = glyph(Icon::cancel, colors.danger) + " " +
+                   plain(std::string(tr(ruleActionKey(kind))), colors.danger);
       break;
   }
 
   std::string name = policy.isProtected ? glyph(Icon::lock, colors.warn) + " " : std::string();
   name += policy.enabled ? coloredMarkup(policy.name, colors.text)
                          : "<s>" + coloredMarkup(policy.name, colors.textMuted) + "</s>";
-  row[columns_.name] = name;
+  row.name = name;
   if (policy.isProtected) {
-    row[columns_.tipName] =
+    row.tipName =
         trp("pol.protected_policy_tooltip", {{"name", policy.name}, {"desc", policy.description}});
   } else {
     const HitCount hits = hitCountFor(hitCounts_, policy.name);
-    row[columns_.tipName] = trp("pol.hit_count", {{"packets", std::to_string(hits.packets)},
-                                                  {"bytes", std::to_string(hits.bytes)}});
+    row.tipName = trp("pol.hit_count", {{"packets", std::to_string(hits.packets)},
+                                        {"bytes", std::to_string(hits.bytes)}});
   }
-  row[columns_.service] = plain(policy.service, colors.accent);
+  row.service = plain(policy.service, colors.accent);
 
-  const auto linkCell = [&](Gtk::TreeModelColumn<Glib::ustring>& cell,
-                            Gtk::TreeModelColumn<Glib::ustring>& ref,
-                            Gtk::TreeModelColumn<Glib::ustring>& tip, const std::string& label,
-                            const ObjectModel* linked) {
+  const auto linkCell = [&](std::string& cell, std::string& ref, std::string& tip,
+                            const std::string& label, const ObjectModel* linked) {
     if (linked) {
-      row[cell] = "<u>" + plain(label, colors.accent) + "</u>";
-      row[ref] = linked->id;
-      row[tip] = text("pol.visa_objektinnehall");
+      cell = "<u>" + plain(label, colors.accent) + "</u>";
+      ref = linked->id;
+      tip = text("pol.visa_objektinnehall");
     } else {
-      row[cell] = plain(label, colors.textMuted);
-      row[tip] = label;
+      cell = plain(label, colors.textMuted);
+      tip = label;
     }
   };
-  linkCell(columns_.from, columns_.fromRef, columns_.tipFrom,
+  linkCell(row.from, row.fromRef, row.tipFrom,
            zoneOrObjLabel(policy.sourceZone, policy.sourceObj, objects),
            objectFor(objects, policy.sourceObj));
   const bool ownDestination = isPortForward(policy) || policy.local;
-  linkCell(columns_.to, columns_.toRef, columns_.tipTo, destinationLabel(policy, objects),
+  linkCell(row.to, row.toRef, row.tipTo, destinationLabel(policy, objects),
            ownDestination ? nullptr : objectFor(objects, policy.destObj));
-  row[columns_.port] = plain(portLabel(policy), colors.warn);
+  row.port = plain(portLabel(policy), colors.warn);
 
-  row[columns_.up] = glyph(Icon::arrowUpward, index == 0 ? colors.textFaint : colors.textMuted);
-  row[columns_.down] =
-      glyph(Icon::arrowDownward, index + 1 == count ? colors.textFaint : colors.textMuted);
-  row[columns_.edit] = glyph(Icon::edit, colors.accent);
-  row[columns_.remove] = glyph(Icon::trash, policy.isProtected ? colors.textFaint : colors.danger);
-  row[columns_.enabled] = policy.enabled;
-  row[columns_.switchable] = !(policy.isProtected && policy.enabled);
-  row[columns_.hasSwitch] = true;
-  row[columns_.background] =
+  row.up = glyph(Icon::arrowUpward, index == 0 ? colors.textFaint : colors.textMuted);
+  row.down = glyph(Icon::arrowDownward, index + 1 == count ? colors.textFaint : colors.textMuted);
+  row.edit = glyph(Icon::edit, colors.accent);
+  row.remove = glyph(Icon::trash, policy.isProtected ? colors.textFaint : colors.danger);
+  row.enabled = policy.enabled;
+  row.switchable = !(policy.isProtected && policy.enabled);
+  row.hasSwitch = true;
+  row.ready = true;
+  row.background =
       rowBackground(static_cast<int>(RuleRowKind::policy), static_cast<int>(index), false);
 }
 
 void PoliciesScreen::fillBuiltInRows(const Glib::RefPtr<Gtk::ListStore>& store) {
   const Palette& colors = AppColors::current();
-  const auto base = [&](RuleRowKind kind, bool denying) {
+  const auto base = [&](RuleRowKind kind, bool denying) -> RowCells& {
     Gtk::TreeRow row = *store->append();
     row[columns_.kind] = static_cast<int>(kind);
     row[columns_.index] = -1;
-    row[columns_.hasSwitch] = false;
-    row[columns_.switchable] = false;
-    row[columns_.background] = rowBackground(static_cast<int>(kind), 0, denying);
-    return row;
+    row[columns_.position] = static_cast<int>(rows_.size());
+    RowCells& cells = rows_.emplace_back();
+    cells.ready = true;
+    cells.background = rowBackground(static_cast<int>(kind), 0, denying);
+    return cells;
   };
   if (!implicit_.empty()) {
-    Gtk::TreeRow header = base(RuleRowKind::implicitHeader, false);
-    header[columns_.number] = glyph(Icon::settings, colors.textMuted);
-    header[columns_.name] =
-        "<b>" + plain(std::string(tr("pol.implicita_regler")), colors.text) + "</b>";
-    header[columns_.tipName] =
-        text("pol.implicita_regler") + "\n" + text("pol.implicita_beskrivning");
-    header[columns_.service] =
-        plain(std::string(tr("pol.implicita_beskrivning")), colors.textMuted);
+    RowCells& header = base(RuleRowKind::implicitHeader, false);
+    header.number = glyph(Icon::settings, colors.textMuted);
+    header.name = "<b>" + plain(std::string(tr("pol.implicita_regler")), colors.text) + "</b>";
+    header.tipName = text("pol.implicita_regler") + "\n" + text("pol.implicita_beskrivning");
+    header.service = plain(std::string(tr("pol.implicita_beskrivning")), colors.textMuted);
     for (const ImplicitRuleModel& rule : implicit_) {
       const bool accept = rule.action == "accept";
-      Gtk::TreeRow row = base(RuleRowKind::implicitRule, !accept);
-      row[columns_.number] = glyph(Icon::settings, colors.textFaint);
-      row[columns_.tipNumber] = rule.reason;
-      row[columns_.action] = accept ? glyph(Icon::checkCircle, colors.ok) + " " +
-                                          plain(std::string(tr("pol.allow_short")), colors.ok)
-                                    : glyph(Icon::block, colors.danger) + " " +
-                                          plain(std::string(tr("pol.deny")), colors.danger);
-      row[columns_.name] = plain(rule.name, colors.text);
-      row[columns_.tipName] = rule.reason;
-      row[columns_.service] = plain(rule.service, colors.accent);
-      row[columns_.from] = plain(rule.from, colors.warn);
-      row[columns_.tipFrom] = rule.from;
-      row[columns_.to] = plain(rule.to, colors.warn);
-      row[columns_.tipTo] = rule.to;
+      RowCells& row = base(RuleRowKind::implicitRule, !accept);
+      row.number = glyph(Icon::settings, colors.textFaint);
+      row.tipNumber = rule.reason;
+      row.action = accept ? glyph(Icon::checkCircle, colors.ok) + " " +
+                                plain(std::string(tr("pol.allow_short")), colors.ok)
+                          : glyph(Icon::block, colors.danger) + " " +
+                                plain(std::string(tr("pol.deny")), colors.danger);
+      row.name = plain(rule.name, colors.text);
+      row.tipName = rule.reason;
+      row.service = plain(rule.service, colors.accent);
+      row.from = plain(rule.from, colors.warn);
+      row.tipFrom = rule.from;
+      row.to = plain(rule.to, colors.warn);
+      row.tipTo = rule.to;
       if (rule.logged) {
-        row[columns_.port] = glyph(Icon::lock, colors.textFaint);
+        row.port = glyph(Icon::lock, colors.textFaint);
       } else {
-        row[columns_.port] =
-            "<i>" + plain(std::string(tr("pol.loggas_ej")), colors.textMuted) + "</i>";
-        row[columns_.tipPort] = text("pol.loggas_ej_tooltip");
+        row.port = "<i>" + plain(std::string(tr("pol.loggas_ej")), colors.textMuted) + "</i>";
+        row.tipPort = text("pol.loggas_ej_tooltip");
       }
     }
   }
   const auto denyRow = [&](const std::string& from, std::optional<std::string> key,
                            std::string_view nameKey, const std::string& to,
                            std::string_view tipKey) {
-    Gtk::TreeRow row = base(RuleRowKind::builtIn, true);
-    row[columns_.number] = glyph(Icon::lock, colors.textFaint);
-    row[columns_.action] =
+    RowCells& row = base(RuleRowKind::builtIn, true);
+    row.number = glyph(Icon::lock, colors.textFaint);
+    row.action =
         glyph(Icon::block, colors.danger) + " " + plain(std::string(tr("pol.deny")), colors.danger);
-    row[columns_.name] = plain(std::string(tr(nameKey)), colors.text);
+    row.name = plain(std::string(tr(nameKey)), colors.text);
     if (key) {
       const HitCount hits = hitCountFor(hitCounts_, *key);
-      row[columns_.tipName] = trp("pol.hit_count", {{"packets", std::to_string(hits.packets)},
-                                                    {"bytes", std::to_string(hits.bytes)}});
+      row.tipName = trp("pol.hit_count", {{"packets", std::to_string(hits.packets)},
+                                          {"bytes", std::to_string(hits.bytes)}});
     } else {
-      row[columns_.tipName] = text("pol.deny_wan_logged");
+      row.tipName = text("pol.deny_wan_logged");
     }
-    row[columns_.service] = plain(std::string(tr("pol.any")), colors.accent);
-    row[columns_.from] = plain(from, colors.textMuted);
-    row[columns_.to] = plain(to, colors.textMuted);
-    row[columns_.port] = plain(std::string(tr("pol.any_2")), colors.warn);
-    row[columns_.up] = glyph(Icon::lockOutline, colors.textFaint);
-    row[columns_.down] = "<i>" + plain(std::string(tr("pol.last")), colors.textFaint) + "</i>";
-    row[columns_.tipActions] = text(tipKey);
-    row[columns_.tipNumber] = text(tipKey);
+    row.service = plain(std::string(tr("pol.any")), colors.accent);
+    row.from = plain(from, colors.textMuted);
+    row.to = plain(to, colors.textMuted);
+    row.port = plain(std::string(tr("pol.any_2")), colors.warn);
+    row.up = glyph(Icon::lockOutline, colors.textFaint);
+    row.down = "<i>" + plain(std::string(tr("pol.last")), colors.textFaint) + "</i>";
+    row.tipActions = text(tipKey);
+    row.tipNumber = text(tipKey);
   };
   if (implicit_.empty()) {
     denyRow("WAN", std::nullopt, "pol.deny_wan_name", "SELF / LAN", "pol.default_deny_wan_tooltip");
   }
   denyRow("ANY", std::string("DefaultDeny"), "pol.deny_all_name", "ANY",
           "pol.default_deny_all_tooltip");
+}
+
+void PoliciesScreen::refreshCells() {
+  if (!store_ || !scroller_.get_visible()) return rebuild();
+  // The rules stay; their cells are worked out again when drawn, and the rows below them
+  // are made anew.
+  const std::size_t count = shownIds_.size();
+  auto it = store_->get_iter(Gtk::TreeModel::Path(std::to_string(count)));
+  while (it)
+    it = store_->erase(it);
+  rows_.resize(count);
+  for (RowCells& cells : rows_)
+    cells.ready = false;
+  fillBuiltInRows(store_);
+  table_.queue_draw();
 }
 
 // --- Pointer, keys and tooltips -----------------------------------------------------------
@@ -493,10 +515,11 @@ bool PoliciesScreen::onButtonPress(GdkEventButton* event) {
       return true;
     }
   }
-  for (auto [col, ref] : {std::pair{table_.get_column(4), &columns_.fromRef},
-                          std::pair{table_.get_column(5), &columns_.toRef}}) {
+  const RowCells& cells = rowCells(positionOf(store_->get_iter(path)));
+  for (auto [col, ref] : {std::pair{table_.get_column(4), &cells.fromRef},
+                          std::pair{table_.get_column(5), &cells.toRef}}) {
     if (column != col) continue;
-    const Glib::ustring id = row[*ref];
+    const std::string id = *ref;
     if (id.empty()) break;
     whenIdle(*this, [this, id] { showObjectContents(id); });
     return true;
@@ -554,14 +577,15 @@ bool PoliciesScreen::onQueryTooltip(int x, int y, bool keyboard,
   }
   const auto row = *store_->get_iter(path);
   Glib::ustring tip;
-  if (column == table_.get_column(0)) tip = row[columns_.tipNumber];
-  if (column == table_.get_column(2)) tip = row[columns_.tipName];
-  if (column == table_.get_column(4)) tip = row[columns_.tipFrom];
-  if (column == table_.get_column(5)) tip = row[columns_.tipTo];
-  if (column == table_.get_column(6)) tip = row[columns_.tipPort];
+  const RowCells& cells = rowCells(positionOf(store_->get_iter(path)));
+  if (column == table_.get_column(0)) tip = cells.tipNumber;
+  if (column == table_.get_column(2)) tip = cells.tipName;
+  if (column == table_.get_column(4)) tip = cells.tipFrom;
+  if (column == table_.get_column(5)) tip = cells.tipTo;
+  if (column == table_.get_column(6)) tip = cells.tipPort;
   if (column == actionsColumn_) {
-    tip = row[columns_.tipActions];
-    const bool isProtected = !row[columns_.switchable] && row[columns_.enabled];
+    tip = cells.tipActions;
+    const bool isProtected = !cells.switchable && cells.enabled;
     switch (row[columns_.kind] == static_cast<int>(RuleRowKind::policy) ? actionAt(path, cellX)
                                                                         : RuleRowAction::none) {
       case RuleRowAction::moveUp:
@@ -620,10 +644,11 @@ void PoliciesScreen::onSelectionChanged() {
     auto it = std::find(shownIds_.begin(), shownIds_.end(), *id);
     if (it == shownIds_.end()) return;
     const int position = static_cast<int>(it - shownIds_.begin());
-    auto row = *store_->get_iter(Gtk::TreeModel::Path(std::to_string(position)));
-    row[columns_.background] =
+    if (static_cast<std::size_t>(position) >= rows_.size()) return;
+    rows_[static_cast<std::size_t>(position)].background =
         selected ? rgba(Color{0xff00bcd4}.withAlpha(0.2))
                  : rowBackground(static_cast<int>(RuleRowKind::policy), position, false);
+    table_.queue_draw();
   };
   if (previous != selectedId_) paint(previous, false);
   paint(selectedId_, true);
@@ -778,7 +803,8 @@ void PoliciesScreen::showProtectedNotice(const PolicyModel& policy) {
   question_->get_content_area()->pack_start(*row, Gtk::PACK_EXPAND_WIDGET);
   question_->add_button(text("pol.ok"), Gtk::RESPONSE_OK);
   question_->signal_response().connect([this](int) { question_->hide(); });
-  question_->show_all();
+  row->show_all();
+  presentDialog(*question_, *this);
 }
 
 void PoliciesScreen::showObjectContents(const std::string& objectId) {
@@ -798,7 +824,7 @@ void PoliciesScreen::storePolicies(ImmutableList<PolicyModel> policies) {
   if (!document) return;
   ConfigModel next = document->copyWith({.policies = std::move(policies)});
   // The provider finishes the store even if this view closes meanwhile.
-  scope_.spawn(provider_.updateCandidate(std::move(next)));
+  scope_.spawn(storeCandidate(*this, provider_, std::move(next)));
 }
 
 Task<void> PoliciesScreen::loadImplicitRules() {
@@ -806,7 +832,7 @@ Task<void> PoliciesScreen::loadImplicitRules() {
   std::vector<ImplicitRuleModel> rules = co_await request;
   implicit_ = std::move(rules);
   implicitLoaded_ = true;
-  rebuild();
+  refreshCells();
 }
 
 Task<void> PoliciesScreen::loadHitCounts() {
@@ -814,7 +840,7 @@ Task<void> PoliciesScreen::loadHitCounts() {
   HitCounts counts = co_await request;
   hitCounts_ = std::move(counts);
   countsLoaded_ = true;
-  rebuild();
+  refreshCells();
 }
 
 // --- For the tests ------------------------------------------------------------------------
@@ -828,16 +854,15 @@ RuleRowKind PoliciesScreen::rowKind(int row) const {
   return static_cast<RuleRowKind>(static_cast<int>(r[columns_.kind]));
 }
 
-std::vector<std::string> PoliciesScreen::rowTexts(int row) const {
-  const auto r = *store_->get_iter(Gtk::TreeModel::Path(std::to_string(row)));
+std::vector<std::string> PoliciesScreen::rowTexts(int row) {
+  const RowCells& cells =
+      rowCells(positionOf(store_->get_iter(Gtk::TreeModel::Path(std::to_string(row)))));
   std::vector<std::string> out;
-  for (const Gtk::TreeModelColumn<Glib::ustring>* column :
-       {&columns_.number, &columns_.action, &columns_.name, &columns_.service, &columns_.from,
-        &columns_.to, &columns_.port}) {
-    const Glib::ustring markup = r[*column];
+  for (const std::string* markup : {&cells.number, &cells.action, &cells.name, &cells.service,
+                                    &cells.from, &cells.to, &cells.port}) {
     Glib::ustring plainText;
     gunichar accel = 0;
-    Pango::AttrList attrs(markup, 0, plainText, accel);
+    Pango::AttrList attrs(*markup, 0, plainText, accel);
     out.push_back(plainText);
   }
   return out;

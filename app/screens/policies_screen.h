@@ -74,25 +74,34 @@ class PoliciesScreen : public Gtk::Box {
   bool implicitLoaded() const { return implicitLoaded_; }
 
   // The row's texts as shown (markup removed), for the tests: one per column.
-  std::vector<std::string> rowTexts(int row) const;
+  std::vector<std::string> rowTexts(int row);
   int rowCount() const;
   RuleRowKind rowKind(int row) const;
 
  private:
+  // The store holds only what identifies a row; its cells are worked out when the row is
+  // first drawn (rowCells), so opening thousands of rules costs a few rows of work.
   struct Columns : Gtk::TreeModelColumnRecord {
     Columns();
-    Gtk::TreeModelColumn<int> kind, index;
-    Gtk::TreeModelColumn<Glib::ustring> id, number, action, name, service, from, to, port, up, down,
-        edit, remove;
-    Gtk::TreeModelColumn<Glib::ustring> fromRef, toRef;
-    Gtk::TreeModelColumn<Glib::ustring> tipNumber, tipName, tipFrom, tipTo, tipPort, tipActions;
-    Gtk::TreeModelColumn<bool> enabled, switchable, hasSwitch;
-    Gtk::TreeModelColumn<Gdk::RGBA> background;
+    Gtk::TreeModelColumn<int> kind, index, position;
+    Gtk::TreeModelColumn<Glib::ustring> id;
+  };
+  struct RowCells {
+    bool ready = false;
+    std::string number, action, name, service, from, to, port, up, down, edit, remove;
+    std::string fromRef, toRef;
+    std::string tipNumber, tipName, tipFrom, tipTo, tipPort, tipActions;
+    bool enabled = false, switchable = false, hasSwitch = false;
+    Gdk::RGBA background;
   };
 
   void rebuild();
-  void fillPolicyRow(const Gtk::TreeRow& row, const PolicyModel& policy, std::size_t index,
-                     std::size_t count, const ImmutableList<ObjectModel>& objects);
+  // Works the cells out again after the hit counters or the automatic rules arrived.
+  void refreshCells();
+  const RowCells& rowCells(int position);
+  int positionOf(const Gtk::TreeModel::iterator& iter) const;
+  void fillPolicyRow(RowCells& row, const PolicyModel& policy, std::size_t index, std::size_t count,
+                     const ImmutableList<ObjectModel>& objects);
   void fillBuiltInRows(const Glib::RefPtr<Gtk::ListStore>& store);
   void buildColumns();
   Gdk::RGBA rowBackground(int kind, int index, bool denying) const;
@@ -131,6 +140,7 @@ class PoliciesScreen : public Gtk::Box {
   Gtk::CellRendererText* removeCell_ = nullptr;
   Gtk::CellRendererToggle* switchCell_ = nullptr;
   std::vector<std::string> shownIds_;  // the rule ids as the table shows them
+  std::vector<RowCells> rows_;         // by position in the store, filled when first drawn
   std::optional<std::string> selectedId_;
   std::optional<std::string> pendingSelection_;  // the rule to select after a move
   std::vector<ImplicitRuleModel> implicit_;

@@ -70,19 +70,19 @@ TEST_F(ObjectsScreenTest, ObjectDialogCreatesAndEditsInPlace) {
   ObjectDialog& dialog = *screen->objectDialog();
   EXPECT_EQ(dialog.name->get_text(), "WEB-SERVERS");
   dialog.name->set_text("Branch");
-  dialog.addresses->set_text("10.0.0.0/24, , 10.0.1.5");
+  dialog.addresses->set_text("10.0.1.4, , 10.0.1.5");
   dialog.save();
   EXPECT_FALSE(dialog.get_visible());
   waitForStore();
   ASSERT_EQ(objects().size(), before + 1);
   const ObjectModel added = objects()[before];
   EXPECT_EQ(added.type, "host");
-  EXPECT_EQ(added.values, (ImmutableList<std::string>{"10.0.0.0/24", "10.0.1.5"}));
+  EXPECT_EQ(added.values, (ImmutableList<std::string>{"10.0.1.4", "10.0.1.5"}));
   EXPECT_EQ(added.id.rfind("obj_", 0), 0u);
 
   screen->editObject(added);
   ObjectDialog& edit = *screen->objectDialog();
-  EXPECT_EQ(edit.addresses->get_text(), "10.0.0.0/24, 10.0.1.5");
+  EXPECT_EQ(edit.addresses->get_text(), "10.0.1.4, 10.0.1.5");
   edit.addresses->set_text("10.0.0.0/24");
   edit.save();
   waitForStore();

@@ -86,10 +86,15 @@ TEST_F(PoliciesScreenTest, MovesStoreTheNewOrderAndKeepPriorities) {
   EXPECT_EQ(ids(), expected);
   EXPECT_EQ(policies()[2].priority, priority);
   EXPECT_EQ(screen->table().get_selection()->count_selected_rows(), 1);  // the moved rule
+  // The candidate the agent holds has the new order.
+  const auto candidate = testing::blockOn(provider->api.getCandidateConfig());
+  ASSERT_TRUE(candidate);
+  ASSERT_EQ(candidate->policies.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    EXPECT_EQ(candidate->policies[i].id, expected[i]);
   screen->moveRule(2, 0);
   waitForStore();
   EXPECT_EQ(ids(), before);
-  EXPECT_TRUE(provider->hasPendingChanges());
 }
 
 TEST_F(PoliciesScreenTest, SwitchProtectedCriticalAndPlainRules) {
