@@ -79,8 +79,8 @@ ManageZonesDialog::ManageZonesDialog(Gtk::Widget& owner, ConfigProvider& provide
   scroller->add(list_);
   body().pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   signal_response().connect([this](int) { hide(); });
+  refresh();  // before the dialog is shown, so it opens as high as its list
   show_all();
-  refresh();
 }
 
 ManageZonesDialog::~ManageZonesDialog() = default;
