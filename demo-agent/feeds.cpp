@@ -125,37 +125,50 @@ void Feeds::registerRoutes(Router& router) {
 }
 
 Json Feeds::discoverInterfaces() {
-  const SimNetwork& net = sim_.network();
+  // The cards plugged into the appliance: the office's four (eth3 is a spare that no
+  // document names at first) and every plain card the running document names. A card
+  // stays plugged in when the document stops naming it, and adding one to the document
+  // plugs nothing new in. Each reports its burnt-in address, whatever override the
+  // document sets; its link is up while the running document has it switched on.
   const Json& doc = agent_.config().running();
+  const Json& ifaces = doc.contains("interfaces") && doc["interfaces"].is_array()
+                           ? doc["interfaces"]
+                           : Json::array();
+  std::vector<std::string> cards = {"eth0", "eth1", "eth2", "eth3"};
+  std::set<std::string> up;
+  for (const auto& i : ifaces) {
+    if (!i.is_object()) continue;
+    const std::string device = i.value("device", "");
+    const bool vlan = i.value("vlan_id", 0) > 0 || !i.value("parent", "").empty();
+    if (device.empty() || vlan) continue;
+    if (std::find(cards.begin(), cards.end(), device) == cards.end()) cards.push_back(device);
+    if (i.value("enabled", true)) up.insert(device);
+  }
   Json list = Json::array();
   list.push_back({{"name", "lo"},
                   {"mac", "00:00:00:00:00:00"},
                   {"is_up", true},
                   {"is_loopback", true},
                   {"is_vlan", false}});
-  int highest = -1;
-  for (const auto& i : net.interfaces) {
-    list.push_back({{"name", i.device},
-                    {"mac", i.mac},
-                    {"is_up", i.enabled},
+  for (const std::string& card : cards) {
+    list.push_back({{"name", card},
+                    {"mac", sim_.cardMac(card)},
+                    {"is_up", up.count(card) != 0},
                     {"is_loopback", false},
-                    {"is_vlan", i.vlanId > 0 || !i.parent.empty()}});
-    if (i.device.rfind("eth", 0) == 0 && i.device.size() > 3 &&
-        i.device.find_first_not_of("0123456789", 3) == std::string::npos) {
-      highest = std::max(highest, std::stoi(i.device.substr(3)));
-    }
+                    {"is_vlan", false}});
   }
-  // A card that is plugged in but not yet part of the configuration.
-  std::string spare = "eth" + std::to_string(highest + 1);
-  Rng rng(sim_.hash({hashText("spare-nic")}));
-  char mac[20];
-  std::snprintf(mac, sizeof mac, "52:54:00:%02x:%02x:%02x", rng.range(0, 255), rng.range(0, 255),
-                rng.range(0, 255));
-  list.push_back({{"name", spare},
-                  {"mac", mac},
-                  {"is_up", false},
-                  {"is_loopback", false},
-                  {"is_vlan", false}});
+  // The VLAN sub-interfaces of the running document, on the cards they sit on.
+  for (const auto& i : ifaces) {
+    if (!i.is_object()) continue;
+    const std::string device = i.value("device", "");
+    const std::string parent = i.value("parent", "");
+    if (device.empty() || (i.value("vlan_id", 0) <= 0 && parent.empty())) continue;
+    list.push_back({{"name", device},
+                    {"mac", sim_.cardMac(parent.empty() ? device : parent)},
+                    {"is_up", i.value("enabled", true) && up.count(parent) != 0},
+                    {"is_loopback", false},
+                    {"is_vlan", true}});
+  }
   for (const char* vpn : {"wireguard", "openvpn"}) {
     if (doc.contains(vpn) && doc[vpn].is_object() && doc[vpn].value("enabled", false)) {
       list.push_back({{"name", std::string(vpn) == "wireguard" ? "wg0" : "tun0"},

@@ -433,6 +433,10 @@ const SimNetwork& Simulation::network() {
   return network_;
 }
 
+std::string Simulation::cardMac(const std::string& device) const {
+  return macFrom(hash({hashText("nic"), hashText(device)}), "52:54:00");
+}
+
 SimNetwork Simulation::build(const Json& doc) const {
   SimNetwork net;
   TimePoint boot = bootTime();
@@ -460,7 +464,7 @@ SimNetwork Simulation::build(const Json& doc) const {
     std::string own = j.value("mac_address", "");
     std::string macDevice = i.parent.empty() ? i.device : i.parent;  // VLANs share the card
     i.mac = !own.empty() ? lower(own)
-                         : macFrom(hash({hashText("nic"), hashText(macDevice)}), "52:54:00");
+                         : cardMac(macDevice);
     if (i.wan && net.wanIndex < 0) net.wanIndex = static_cast<int>(net.interfaces.size());
     net.interfaces.push_back(i);
   }

@@ -157,6 +157,8 @@ class Simulation {
   std::uint64_t hash(std::initializer_list<std::uint64_t> parts) const {
     return hashOf(seed_, parts);
   }
+  // The burnt-in hardware address of a network card (VLANs use their parent's).
+  std::string cardMac(const std::string& device) const;
 
  private:
   SimNetwork build(const Json& document) const;

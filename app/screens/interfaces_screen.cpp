@@ -102,6 +102,8 @@ InterfacesScreen::InterfacesScreen(ConfigProvider& provider, TimerSource& timers
   state_.get_style_context()->add_class("iface-card");
   state_.get_style_context()->add_class("iface-state");
   state_.get_style_context()->add_class("muted");
+  state_.set_no_show_all(true);  // shown by rebuild() only when it has something to say
+  discovered_.set_no_show_all(true);
   content_.pack_start(state_, Gtk::PACK_SHRINK);
   content_.pack_start(cards_, Gtk::PACK_SHRINK);
   discovered_.set_margin_top(8);
@@ -142,11 +144,8 @@ void InterfacesScreen::rebuild() {
   }
   cards_.show_all();
   cards_.set_visible(count > 0);
-  if (!document) {
-    state_.set_text(text("iface.konfiguration_kunde_inte_lasas"));
-  } else {
-    state_.set_text(text("iface.inga_konfigurerade_granssnitt_annu"));
-  }
+  state_.set_text(emptyListText(document ? ListState::loaded : ListState::noDocument,
+                                "iface.inga_konfigurerade_granssnitt_annu"));
   state_.set_visible(count == 0);
 
   if (zonesDialog_ && zonesDialog_->get_visible()) zonesDialog_->refresh();
@@ -184,15 +183,16 @@ Gtk::Widget* InterfacesScreen::buildCard(const InterfaceModel& ifc, std::size_t 
   if (admin) {
     if (offersDhcpRenew(ifc)) {
       Gtk::Button* renew = iconButton(Icon::refresh, text("iface.fornya_dhcp_dhclient_renew"));
-      renew->get_accessible()->set_name(text("iface.fornya_dhcp_dhclient_renew") + " " + label);
+      renew->get_accessible()->set_name(
+          itemActionName(text("iface.fornya_dhcp_dhclient_renew"), label));
       renew->signal_clicked().connect([this, index] { renewDhcp(index); });
       row->pack_start(*renew, Gtk::PACK_SHRINK);
     }
     Gtk::Button* edit = iconButton(Icon::edit, text("iface.redigera_granssnitt"));
-    edit->get_accessible()->set_name(text("iface.redigera_granssnitt") + " " + label);
+    edit->get_accessible()->set_name(itemActionName(text("iface.redigera_granssnitt"), label));
     edit->signal_clicked().connect([this, index] { showEditInterfaceDialog(index); });
     Gtk::Button* remove = iconButton(Icon::trash, text("iface.ta_bort_granssnitt"));
-    remove->get_accessible()->set_name(text("iface.ta_bort_granssnitt") + " " + label);
+    remove->get_accessible()->set_name(itemActionName(text("iface.ta_bort_granssnitt"), label));
     remove->get_style_context()->add_class("danger-text");
     remove->signal_clicked().connect([this, index] { deleteInterface(index); });
     row->pack_start(*edit, Gtk::PACK_SHRINK);
@@ -280,7 +280,8 @@ Gtk::Widget* InterfacesScreen::buildDetails(const InterfaceModel& ifc, std::size
   }
   if (admin) {
     auto* configure = Gtk::make_managed<Gtk::Button>(text("iface.konfigurera_dhcp_scope"));
-    configure->get_accessible()->set_name(text("iface.konfigurera_dhcp_scope") + " " + label);
+    configure->get_accessible()->set_name(
+        itemActionName(text("iface.konfigurera_dhcp_scope"), label));
     configure->signal_clicked().connect([this, index] { showDhcpDialog(index); });
     line->pack_start(*configure, Gtk::PACK_SHRINK);
   }
@@ -341,7 +342,7 @@ void InterfacesScreen::buildDiscovered(const std::vector<nlohmann::json>& record
       Gtk::Button* add = iconTextButton(Icon::add, text("iface.lagg_till"));
       add->get_style_context()->add_class("iface-outlined");
       add->set_valign(Gtk::ALIGN_CENTER);
-      add->get_accessible()->set_name(text("iface.lagg_till") + " " + found.name);
+      add->get_accessible()->set_name(itemActionName(text("iface.lagg_till"), found.name));
       add->signal_clicked().connect([this, found] { addDiscoveredCard(found); });
       inner->pack_start(*add, Gtk::PACK_SHRINK);
     }
@@ -349,7 +350,8 @@ void InterfacesScreen::buildDiscovered(const std::vector<nlohmann::json>& record
     card->get_accessible()->set_name(found.name);
     discovered_.pack_start(*card, Gtk::PACK_SHRINK);
   }
-  discovered_.show_all();
+  for (Gtk::Widget* child : discovered_.get_children())
+    child->show_all();
 }
 
 void InterfacesScreen::addDiscoveredCard(const DiscoveredCard& card) {
@@ -392,6 +394,7 @@ void InterfacesScreen::showEditInterfaceDialog(std::size_t index) {
         store(savedInterface(*provider_.workingConfig(), index, draft,
                              std::string(tr("iface.egen_skapad_zon"))));
       });
+  presentDialog(*editDialog_, *this);
 }
 
 void InterfacesScreen::showAddVlanDialog() {
@@ -402,6 +405,7 @@ void InterfacesScreen::showAddVlanDialog() {
     if (!current) return;
     store(createdVlan(*current, draft, std::string(tr("iface.egen_skapad_zon"))));
   });
+  presentDialog(*vlanDialog_, *this);
 }
 
 void InterfacesScreen::showDhcpDialog(std::size_t index) {
@@ -416,12 +420,14 @@ void InterfacesScreen::showDhcpDialog(std::size_t index) {
         store(current.copyWith(
             {.interfaces = current.interfaces.with(index, withDhcpScope(*ifc, draft))}));
       });
+  presentDialog(*dhcpDialog_, *this);
 }
 
 void InterfacesScreen::showManageZonesDialog() {
   const auto& document = provider_.workingConfig();
   if (!document || isHostMode(&*document)) return;
   zonesDialog_ = std::make_unique<ManageZonesDialog>(*this, provider_);
+  presentDialog(*zonesDialog_, *this);
 }
 
 void InterfacesScreen::toggleInterface(std::size_t index, bool enabled) {
@@ -466,6 +472,7 @@ void InterfacesScreen::deleteInterface(std::size_t index) {
   content->pack_start(*heading, Gtk::PACK_SHRINK);
   content->reorder_child(*heading, 0);
   heading->show_all();
+  presentDialog(*deleteDialog_, *this);
   deleteDialog_->signal_response().connect([this, index, id](int response) {
     deleteDialog_->hide();
     if (response != Gtk::RESPONSE_OK || !entryAt(index, id)) return;
@@ -497,8 +504,9 @@ Task<void> InterfacesScreen::runRenew(std::string id, std::string device) {
 }
 
 void InterfacesScreen::store(ConfigModel next) {
-  // The provider finishes the store even if this view closes meanwhile.
-  scope_.spawn(provider_.updateCandidate(std::move(next)));
+  // The provider finishes the store even if this view closes meanwhile; a refusal shows
+  // the agent's reason while the view is open.
+  scope_.spawn(storeCandidate(*this, provider_, std::move(next)));
 }
 
 }  // namespace velmora

@@ -79,8 +79,8 @@ ManageZonesDialog::ManageZonesDialog(Gtk::Widget& owner, ConfigProvider& provide
   scroller->add(list_);
   body().pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   signal_response().connect([this](int) { hide(); });
+  refresh();  // before the dialog is shown, so it opens as high as its list
   show_all();
-  refresh();
 }
 
 ManageZonesDialog::~ManageZonesDialog() = default;
@@ -114,7 +114,7 @@ Gtk::Widget* ManageZonesDialog::buildRow(const ConfigModel& document, const std:
   const bool reserved = isReservedZone(zone);
   Gtk::Button* rename = iconButton(
       Icon::edit, reserved ? text("iface.wan_kan_inte_dopas_om") : text("iface.dop_om_zon"));
-  rename->get_accessible()->set_name(text("iface.dop_om_zon") + " " + zone);
+  rename->get_accessible()->set_name(itemActionName(text("iface.dop_om_zon"), zone));
   rename->set_sensitive(!reserved);
   rename->signal_clicked().connect([this, zone] { promptRenameZone(zone); });
   Glib::ustring deleteTip = text("iface.ta_bort_zon");
@@ -124,7 +124,7 @@ Gtk::Widget* ManageZonesDialog::buildRow(const ConfigModel& document, const std:
     deleteTip = trp("iface.zon_anvands_av", {{"n", std::to_string(count)}});
   }
   Gtk::Button* remove = iconButton(Icon::trash, deleteTip);
-  remove->get_accessible()->set_name(text("iface.ta_bort_zon") + " " + zone);
+  remove->get_accessible()->set_name(itemActionName(text("iface.ta_bort_zon"), zone));
   remove->get_accessible()->set_description(deleteTip);
   const bool deletable = canDeleteZone(document, zone);
   remove->set_sensitive(deletable);
@@ -139,6 +139,7 @@ void ManageZonesDialog::promptRenameZone(const std::string& zone) {
   if (isReservedZone(zone)) return;
   renameDialog_ = std::make_unique<RenameZoneDialog>(
       *this, zone, [this, zone](const std::string& typed) { renameTo(zone, typed); });
+  presentDialog(*renameDialog_, *this);
 }
 
 void ManageZonesDialog::renameTo(const std::string& zone, const std::string& typed) {
@@ -166,6 +167,7 @@ void ManageZonesDialog::deleteZone(const std::string& zone) {
   deleteDialog_ = confirmationDialog(*this, "Ta bort zon \"" + zone + "\"?",
                                      text("iface.zonen_tas_bort_ur_listan_och"),
                                      text("iface.avbryt"), text("iface.ta_bort"), true);
+  presentDialog(*deleteDialog_, *this);
   deleteDialog_->signal_response().connect([this, zone](int response) {
     deleteDialog_->hide();
     if (response != Gtk::RESPONSE_OK) return;
@@ -179,7 +181,7 @@ void ManageZonesDialog::deleteZone(const std::string& zone) {
 void ManageZonesDialog::store(ConfigModel next) {
   // The provider finishes the store even if this dialog closes meanwhile; its change
   // notification redraws the list.
-  scope_.spawn(provider_.updateCandidate(std::move(next)));
+  scope_.spawn(storeCandidate(owner_, provider_, std::move(next)));
 }
 
 }  // namespace velmora
