@@ -349,9 +349,11 @@ TEST_F(HttpsTest, AnIdleConnectionIsClosedAfterTheIdleTimeOut) {
 
 TEST_F(HttpsTest, SilentConnectionsDoNotHoldUpANewClient) {
   std::vector<int> silent;
-  for (int i = 0; i < 100; ++i)
+  // One at a time, so the listening queue never overflows: the agent accepts each.
+  for (std::size_t i = 0; i < 100; ++i) {
     silent.push_back(connectRaw(server->port()));
-  EXPECT_TRUE(velmora::testing::runUntil([&] { return server->openConnections() == 100; }));
+    ASSERT_TRUE(velmora::testing::runUntil([&] { return server->openConnections() == i + 1; }));
+  }
   PinnedClient fresh(server->port(), certificateFingerprint(certificate.cert));
   EXPECT_EQ(fresh.send("GET", "/api/v1/version").status, 200);
   // Answered while every silent connection was still open: none had to time out first.
