@@ -248,13 +248,13 @@ std::string expressionWithTerm(std::string_view expression, std::string_view ter
 }
 
 int draggedColumnWidth(int start, int dx) {
-  return std::clamp(start + dx, kMinColumnWidth, kMaxColumnWidth);
+  return std::clamp(start + dx, kLogMinColumnWidth, kLogMaxColumnWidth);
 }
 
 int tableWidth(const ColumnWidths& widths) {
   int total = 0;
   for (int w : widths)
-    total += w + kColumnHandleWidth;
+    total += w + kLogColumnHandleWidth;
   return total;
 }
 

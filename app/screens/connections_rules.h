@@ -121,11 +121,11 @@ std::string expressionWithTerm(std::string_view expression, std::string_view ter
 
 // --- Columns -----------------------------------------------------------------------------
 
-inline constexpr std::array<int, kLogColumnCount> kDefaultColumnWidths{62,  130, 90,  170, 60,
+inline constexpr std::array<int, kLogColumnCount> kLogColumnWidths{62,  130, 90,  170, 60,
                                                                        200, 130, 200, 130, 90};
-inline constexpr int kColumnHandleWidth = 14;
-inline constexpr int kMinColumnWidth = 40;
-inline constexpr int kMaxColumnWidth = 800;
+inline constexpr int kLogColumnHandleWidth = 14;
+inline constexpr int kLogMinColumnWidth = 40;
+inline constexpr int kLogMaxColumnWidth = 800;
 using ColumnWidths = std::array<int, kLogColumnCount>;
 
 // A dragged column's width: `start` moved by `dx`, limited to 40..800.

@@ -361,9 +361,9 @@ Gtk::TreeViewColumn* ConnectionsScreen::addColumn(LogColumn c) {
                                renderCell(c, r, it);
                              });
   column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-  column->set_fixed_width(kDefaultColumnWidths[static_cast<std::size_t>(c)]);
-  column->set_min_width(kMinColumnWidth);
-  column->set_max_width(kMaxColumnWidth);
+  column->set_fixed_width(kLogColumnWidths[static_cast<std::size_t>(c)]);
+  column->set_min_width(kLogMinColumnWidth);
+  column->set_max_width(kLogMaxColumnWidth);
   column->set_resizable(true);
   auto* header = Gtk::make_managed<Gtk::Label>();
   header->show();

@@ -242,17 +242,17 @@ RuleChange deleteChange(const PolicyModel& policy) {
 // ---- Columns ------------------------------------------------------------------------------
 
 int resizedColumnWidth(int width, int delta) {
-  return std::clamp(width + delta, kMinColumnWidth, kMaxColumnWidth);
+  return std::clamp(width + delta, kRuleMinColumnWidth, kRuleMaxColumnWidth);
 }
 
 std::array<int, kRuleColumns> effectiveColumnWidths(const std::array<int, kRuleColumns>& stored,
                                                     int available) {
   std::array<int, kRuleColumns> widths = stored;
-  int natural = static_cast<int>(kRuleColumns) * kColumnHandleWidth;
+  int natural = static_cast<int>(kRuleColumns) * kRuleColumnHandleWidth;
   for (int w : stored)
     natural += w;
   if (available <= natural) return widths;
-  int others = static_cast<int>(kRuleColumns) * kColumnHandleWidth;
+  int others = static_cast<int>(kRuleColumns) * kRuleColumnHandleWidth;
   for (std::size_t i = 0; i + 1 < kRuleColumns; ++i)
     others += stored[i];
   widths.back() = std::max(stored.back(), available - others);

@@ -118,11 +118,11 @@ RuleChange deleteChange(const PolicyModel& policy);
 // ---- Columns --------------------------------------------------------------------------
 
 inline constexpr std::size_t kRuleColumns = 8;
-inline constexpr std::array<int, kRuleColumns> kDefaultColumnWidths{28,  70,  160, 90,
+inline constexpr std::array<int, kRuleColumns> kRuleColumnWidths{28,  70,  160, 90,
                                                                     150, 150, 70,  160};
-inline constexpr int kColumnHandleWidth = 14;
-inline constexpr int kMinColumnWidth = 28;
-inline constexpr int kMaxColumnWidth = 900;
+inline constexpr int kRuleColumnHandleWidth = 14;
+inline constexpr int kRuleMinColumnWidth = 28;
+inline constexpr int kRuleMaxColumnWidth = 900;
 
 // A stored width after a drag by `delta` pixels, clamped to 28..900.
 int resizedColumnWidth(int width, int delta);

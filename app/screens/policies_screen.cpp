@@ -174,9 +174,9 @@ void PoliciesScreen::buildColumns() {
     column->pack_start(*cell, true);
     bindText(*column, *cell, members[index]);
     column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-    column->set_fixed_width(kDefaultColumnWidths[index] + kColumnHandleWidth);
-    column->set_min_width(kMinColumnWidth);
-    column->set_max_width(kMaxColumnWidth + kColumnHandleWidth);
+    column->set_fixed_width(kRuleColumnWidths[index] + kRuleColumnHandleWidth);
+    column->set_min_width(kRuleMinColumnWidth);
+    column->set_max_width(kRuleMaxColumnWidth + kRuleColumnHandleWidth);
     column->set_resizable(true);
     table_.append_column(*column);
   }
@@ -214,8 +214,8 @@ void PoliciesScreen::buildColumns() {
     whenIdle(*this, [this, index, next] { setRuleEnabled(static_cast<std::size_t>(index), next); });
   });
   actionsColumn_->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
-  actionsColumn_->set_fixed_width(kDefaultColumnWidths[7] + kColumnHandleWidth);
-  actionsColumn_->set_min_width(kMinColumnWidth);
+  actionsColumn_->set_fixed_width(kRuleColumnWidths[7] + kRuleColumnHandleWidth);
+  actionsColumn_->set_min_width(kRuleMinColumnWidth);
   actionsColumn_->set_expand(true);  // fills the width the table has beyond its columns
   actionsColumn_->set_resizable(true);
   table_.append_column(*actionsColumn_);

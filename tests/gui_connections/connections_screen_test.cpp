@@ -247,14 +247,14 @@ TEST_F(ConnectionsScreenTest, ColumnsResizeWithinLimitsAndTheLastFillsAWideTable
   auto screen = openScripted();
   answer(sample());
   screen->setColumnWidth(LogColumn::action, 10);
-  EXPECT_EQ(screen->column(LogColumn::action).get_fixed_width(), kMinColumnWidth);
+  EXPECT_EQ(screen->column(LogColumn::action).get_fixed_width(), kLogMinColumnWidth);
   screen->setColumnWidth(LogColumn::source, 5000);
-  EXPECT_EQ(screen->column(LogColumn::source).get_fixed_width(), kMaxColumnWidth);
+  EXPECT_EQ(screen->column(LogColumn::source).get_fixed_width(), kLogMaxColumnWidth);
   screen->setColumnWidth(LogColumn::source, 200);
   window->resize(1700, 700);
   // The State/Chain column takes what the others leave.
   ASSERT_TRUE(testing::runUntil(
-      [&] { return screen->column(LogColumn::chain).get_width() > kDefaultColumnWidths.back(); }));
+      [&] { return screen->column(LogColumn::chain).get_width() > kLogColumnWidths.back(); }));
   int widths = 0;
   for (std::size_t i = 0; i < kLogColumnCount; ++i)
     widths += screen->column(static_cast<LogColumn>(i)).get_width();

@@ -303,11 +303,11 @@ TEST(ColumnWidths, DragIsLimitedAndTheLastColumnFills) {
   EXPECT_EQ(draggedColumnWidth(62, -40), 40);
   EXPECT_EQ(draggedColumnWidth(200, 700), 800);
   EXPECT_EQ(draggedColumnWidth(130, 25), 155);
-  const int natural = tableWidth(kDefaultColumnWidths);
+  const int natural = tableWidth(kLogColumnWidths);
   EXPECT_EQ(natural, 1262 + 140);
-  EXPECT_EQ(laidOutWidths(kDefaultColumnWidths, 600), kDefaultColumnWidths);  // scrolls
-  EXPECT_EQ(laidOutWidths(kDefaultColumnWidths, natural + 100).back(), 190);
-  EXPECT_EQ(laidOutWidths(kDefaultColumnWidths, natural + 100)[0], 62);
+  EXPECT_EQ(laidOutWidths(kLogColumnWidths, 600), kLogColumnWidths);  // scrolls
+  EXPECT_EQ(laidOutWidths(kLogColumnWidths, natural + 100).back(), 190);
+  EXPECT_EQ(laidOutWidths(kLogColumnWidths, natural + 100)[0], 62);
 }
 
 TEST(RowTexts, AddressesAndCopy) {

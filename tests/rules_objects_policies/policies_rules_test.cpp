@@ -227,9 +227,9 @@ TEST(Columns, ResizeClampsAndTheLastColumnFills) {
   EXPECT_EQ(resizedColumnWidth(160, 1000), 900);
   EXPECT_EQ(resizedColumnWidth(160, -1000), 28);
   EXPECT_EQ(resizedColumnWidth(160, 15), 175);
-  EXPECT_EQ(effectiveColumnWidths(kDefaultColumnWidths, 1400).back(), 570);
-  EXPECT_EQ(effectiveColumnWidths(kDefaultColumnWidths, 990), kDefaultColumnWidths);
-  EXPECT_EQ(effectiveColumnWidths(kDefaultColumnWidths, 600), kDefaultColumnWidths);
+  EXPECT_EQ(effectiveColumnWidths(kRuleColumnWidths, 1400).back(), 570);
+  EXPECT_EQ(effectiveColumnWidths(kRuleColumnWidths, 990), kRuleColumnWidths);
+  EXPECT_EQ(effectiveColumnWidths(kRuleColumnWidths, 600), kRuleColumnWidths);
 }
 
 }  // namespace
