@@ -151,9 +151,11 @@ inline Failures action(const std::string& fallback, const std::string& prefix = 
   return {kFailureBody, fallback, [prefix](const std::string& e) { return json(prefix + e); },
           nullptr};
 }
-// An action after which the appliance restarts: an error counts as done.
+// An action after which the appliance restarts: a connection the agent drops once it took
+// the request counts as done (its own rows), but a refused connection never reached it.
 inline Failures actionDoneOnError(const std::string& fallback) {
-  return {kFailureBody, fallback, [](const std::string&) { return json(nullptr); }, nullptr};
+  return {kFailureBody, fallback, [](const std::string& e) { return json("Fel: " + e); },
+          nullptr};
 }
 // A command with output reads its reply: one that is not JSON is an error.
 inline Failures command(const std::string& fallback) {
