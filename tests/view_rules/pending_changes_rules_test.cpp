@@ -84,16 +84,11 @@ TEST(ReviewTexts, RowsShowItemFieldAndValuesByKind) {
   }
 }
 
-TEST(ReviewTexts, ARevisionOnlyDifferenceIsOneRowUnderRevision) {
+// The revision is the agent's own bookkeeping, not a change the user made.
+TEST(ReviewTexts, ARevisionOnlyDifferenceListsNothing) {
   const ConfigModel running = *ConfigModel::fromJson(Json{{"revision", 7}});
   const ConfigModel candidate = *ConfigModel::fromJson(Json{{"revision", 8}});
-  const auto groups = groupBySection(diffConfigs(&running, &candidate));
-  ASSERT_EQ(groups.size(), 1u);
-  EXPECT_EQ(sectionHeading(groups[0].section), "REVISION");
-  ASSERT_EQ(groups[0].changes.size(), 1u);
-  const ChangeRowText row = changeRowText(groups[0].changes[0]);
-  EXPECT_EQ(row.item + row.separator + row.fieldLabel, "");
-  EXPECT_EQ(*row.before + std::string(kChangeArrow) + *row.after, "7  →  8");
+  EXPECT_TRUE(groupBySection(diffConfigs(&running, &candidate)).empty());
 }
 
 }  // namespace
