@@ -391,11 +391,11 @@ TEST_F(MainScreenTest, LogoButtonShowsTheDeviceDashboardWithA450MillisecondPulse
 
 TEST_F(MainScreenTest, EachDestinationShowsItsViewOrSaysItIsNotAvailableYet) {
   open();
-  ASSERT_TRUE(click(*button("Policies")));
+  ASSERT_TRUE(click(*button("VPN")));
   auto* page = dynamic_cast<UnavailableView*>(screen->view());
   ASSERT_NE(page, nullptr);
   const std::vector<Glib::ustring> texts = shownTexts(*page);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "Policies"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "VPN"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "This view is not available yet"), texts.end());
   // Only the selected view exists: the previous one goes.
   ASSERT_TRUE(click(*button("Objects")));

@@ -1,5 +1,6 @@
 #include "tests/support_agent/agent_thread.h"
 
+#include <functional>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -56,6 +57,12 @@ AgentThread::AgentThread() {
     agent::AgentOptions options;
     options.stateDir = stateDir_;
     options.passwordIterations = 1000;
+    // Logins answer at once (the helpers below ask the agent directly and synchronously);
+    // with 1,000 rounds the hash holds nothing up.
+    options.offload = [](std::function<void()> work, std::function<void()> done) {
+      work();
+      done();
+    };
     options.log = [this](const std::string& line) {
       std::lock_guard lock(mutex_);
       log_.push_back(line);
