@@ -45,14 +45,23 @@ void ConfigProvider::clearError() {
   notify();
 }
 
+namespace {
+bool policyOrderDiffers(const ConfigModel& a, const ConfigModel& b) {
+  if (a.policies.size() != b.policies.size()) return false;  // the list of changes shows it
+  for (std::size_t i = 0; i < a.policies.size(); ++i) {
+    if (a.policies[i].id != b.policies[i].id) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void ConfigProvider::updatePendingChanges() {
   // A candidate that cannot be compared (no running document read) counts as pending. The
-  // agent gives a stored candidate a revision past the running one exactly when its content
-  // differs, which also catches what the list of changes does not show (rules moved to
-  // another place: their order decides which rule matches).
+  // list of changes does not show rules moved to another place, yet their order decides
+  // which rule matches: a new order is pending too.
   hasPendingChanges_ =
       candidateConfig_ &&
-      (!runningConfig_ || runningConfig_->revision < candidateConfig_->revision ||
+      (!runningConfig_ || policyOrderDiffers(*runningConfig_, *candidateConfig_) ||
        !diffConfigs(&*runningConfig_, &*candidateConfig_).empty());
 }
 
