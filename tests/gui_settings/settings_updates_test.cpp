@@ -84,12 +84,22 @@ class SettingsUpdatesTest : public ViewTest {
 
   void answer(UpdatesCard& card, int response) {
     ASSERT_TRUE(runUntil([&] { return card.openQuestion() != nullptr; }));
+    answered = agent.log().size();
     card.openQuestion()->response(response);
     testing::drainMainContext();
   }
 
   // Advances through one poll of the restart follow-up; the card shows `expected` after it.
+  // The pause starts once the previous request's answer is read: wait for the agent to
+  // answer it and for the client to read it (its own time limit is the only other timer).
   void poll(UpdatesCard& card, const std::string& expected) {
+    ASSERT_TRUE(runUntil([&] { return agent.log().size() > answered; }));
+    ASSERT_TRUE(runUntil([&] {
+      testing::drainMainContext();
+      return timers.pending() == 1;
+    }));
+    testing::drainMainContext();
+    answered = agent.log().size();
     timers.advance(UpdatesCard::kPollPause);
     ASSERT_TRUE(runUntil([&] { return card.statusText() == expected; }))
         << expected << " / shown: " << card.statusText()
@@ -98,6 +108,7 @@ class SettingsUpdatesTest : public ViewTest {
 
   TestServer releases;
   testing::ReleaseSigner signer;
+  std::size_t answered = 0;  // agent log lines when the last request went out
   std::unique_ptr<SettingsScreen> screen;
   int launches = 0;
   int exits = 0;
