@@ -8,6 +8,7 @@
 // fromJson, so the document, the failure and its reason are exactly those of fromJson.
 // Failures are rare and small, so reading them twice costs nothing that matters.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -201,13 +202,41 @@ bool nestsDeeperThan(const nlohmann::json& root, int limit) {
   return false;
 }
 
+// How deep the arrays and objects of a valid JSON text nest, empty ones included (the
+// tape does not count an empty innermost container).
+int nestingOf(std::string_view text) {
+  int depth = 0;
+  int deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 }  // namespace
 
 std::optional<ConfigModel> ConfigModel::fromJsonText(std::string_view text, std::string* whyNot) {
   bool tooDeep = false;
   {
     ConfigModel out;
-    if (readThroughTape(out, text, tooDeep)) return out;
+    if (readThroughTape(out, text, tooDeep)) {
+      if (nestingOf(text) <= kMaxTextDepth) return out;
+      tooDeep = true;
+    }
   }
   if (!tooDeep) {
     const auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);

@@ -286,7 +286,8 @@ TEST_F(ProviderTest, CountdownShowsEverySecondAndExpiresWithoutAnAgentCall) {
   EXPECT_FALSE(provider->hasPendingChanges());
   ASSERT_TRUE(runUntil([&]() { return agent.requestsTo("GET", "/api/v1/config/running") > readsBefore; }));
   EXPECT_EQ(agent.requestsTo("POST", "/api/v1/config/rollback"), 0);
-  EXPECT_EQ(timers.pending(), 0u);
+  // Once the reloads are read, no timer is left (each read has its own time limit until then).
+  EXPECT_TRUE(runUntil([&]() { return timers.pending() == 0u; }));
 }
 
 TEST_F(ProviderTest, FailingConfirmKeepsTheCountdown) {
