@@ -229,6 +229,10 @@ std::vector<FaultCase> faultCases() {
        [](const FaultRow& row, const std::string&) { return row.wrongTypes; }},
       {"the connection dropped", dropping(),
        [](const FaultRow& row, const std::string& dropped) {
+         // The agent took the request and went: for an action after which the appliance
+         // restarts, that is how it ends.
+         if (row.kind == "action after which the appliance restarts")
+           return std::optional<json>(json(nullptr));
          return std::optional<json>(row.failures.refused(dropped));
        }},
   };
@@ -322,10 +326,10 @@ std::vector<LateRow> lateRows() {
       // Logging out never holds the user up for more than 5 seconds.
       {"logout", [](ApiService& a) { return loggedOut(a); }, "POST", "/api/v1/auth/logout",
        ApiService::kLogoutLimit, none},
-      // An ordinary read has no limit of its own: the late answer is read as usual.
+      // An ordinary read ends at the client's overall limit for an answer: an empty list.
       {"getDhcpLeases", call([](ApiService& a) { return a.getDhcpLeases(); }), "GET",
-       "/api/v1/dhcp/leases", std::nullopt,
-       [](json result) { EXPECT_FALSE(result.empty()) << result; }},
+       "/api/v1/dhcp/leases", ApiService::kAnswerLimit,
+       [](json result) { EXPECT_EQ(result, json::array()) << result; }},
   };
 }
 
