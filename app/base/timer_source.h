@@ -45,6 +45,13 @@ class ManualTimerSource final : public TimerSource {
   void advance(Millis by);
   // Number of timers currently scheduled.
   std::size_t pending() const { return timers_.size(); }
+  // Whether a timer falls due exactly `in` from now (a test waits for a pause to begin).
+  bool dueIn(Millis in) const {
+    for (const auto& [id, entry] : timers_) {
+      if (entry.due == now_ + in) return true;
+    }
+    return false;
+  }
 
  private:
   struct Entry {

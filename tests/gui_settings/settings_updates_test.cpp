@@ -84,22 +84,15 @@ class SettingsUpdatesTest : public ViewTest {
 
   void answer(UpdatesCard& card, int response) {
     ASSERT_TRUE(runUntil([&] { return card.openQuestion() != nullptr; }));
-    answered = agent.log().size();
     card.openQuestion()->response(response);
     testing::drainMainContext();
   }
 
   // Advances through one poll of the restart follow-up; the card shows `expected` after it.
-  // The pause starts once the previous request's answer is read: wait for the agent to
-  // answer it and for the client to read it (its own time limit is the only other timer).
+  // The pause starts once the previous request's answer is read: wait for it to begin.
   void poll(UpdatesCard& card, const std::string& expected) {
-    ASSERT_TRUE(runUntil([&] { return agent.log().size() > answered; }));
-    ASSERT_TRUE(runUntil([&] {
-      testing::drainMainContext();
-      return timers.pending() == 1;
-    }));
+    ASSERT_TRUE(runUntil([&] { return timers.dueIn(UpdatesCard::kPollPause); }));
     testing::drainMainContext();
-    answered = agent.log().size();
     timers.advance(UpdatesCard::kPollPause);
     ASSERT_TRUE(runUntil([&] { return card.statusText() == expected; }))
         << expected << " / shown: " << card.statusText()
@@ -108,7 +101,6 @@ class SettingsUpdatesTest : public ViewTest {
 
   TestServer releases;
   testing::ReleaseSigner signer;
-  std::size_t answered = 0;  // agent log lines when the last request went out
   std::unique_ptr<SettingsScreen> screen;
   int launches = 0;
   int exits = 0;
@@ -165,6 +157,7 @@ TEST_F(SettingsUpdatesTest, CheckDownloadUpgradeAndFollowTheRestart) {
   poll(card, "Upgrading… the agent is installing and restarting (3s)");
   poll(card, "Upgrading… the agent is installing and restarting (6s)");
   agent.advanceClock(std::chrono::seconds(10));
+  ASSERT_TRUE(runUntil([&] { return timers.dueIn(UpdatesCard::kPollPause); }));
   timers.advance(UpdatesCard::kPollPause);
   ASSERT_TRUE(runUntil([&] { return !card.upgrading(); }));
   EXPECT_EQ(card.statusText(), "✅ Upgrade complete — the agent is now running 2.5.0.");
@@ -233,6 +226,7 @@ TEST_F(SettingsUpdatesTest, RestoreARetainedVersion) {
   EXPECT_FALSE(card.restoreButton("2.3.2")->is_sensitive());
   poll(card, "Upgrading… the agent is installing and restarting (3s)");
   agent.advanceClock(std::chrono::seconds(10));
+  ASSERT_TRUE(runUntil([&] { return timers.dueIn(UpdatesCard::kPollPause); }));
   timers.advance(UpdatesCard::kPollPause);
   ASSERT_TRUE(runUntil([&] { return !card.restoring() && !card.loadingVersions(); }));
   EXPECT_EQ(card.statusText(), "✅ Upgrade complete — the agent is now running 2.3.7.");
