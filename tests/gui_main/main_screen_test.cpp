@@ -155,6 +155,22 @@ TEST_F(MainScreenTest, Below700PixelsADrawerFromTheMenuAt700TheRailAndTitle) {
   EXPECT_FALSE(isShown(screen->rail()));
 }
 
+TEST_F(MainScreenTest, TheDestinationInKeyboardFocusIsScrolledIntoViewOfAShortRail) {
+  open(1200, 420);
+  Glib::RefPtr<Gtk::Adjustment> scroll = screen->rail().get_vadjustment();
+  ASSERT_GT(scroll->get_upper(), scroll->get_page_size()) << "the rail must be taller than shown";
+  ASSERT_EQ(scroll->get_value(), 0);
+  Gtk::Button& last = *screen->rail().items().back();
+  last.grab_focus();
+  drainMainContext();
+  int top = 0;
+  int unused = 0;
+  ASSERT_TRUE(last.translate_coordinates(
+      *dynamic_cast<Gtk::Bin&>(*screen->rail().get_child()).get_child(), 0, 0, unused, top));
+  EXPECT_GE(top, scroll->get_value());
+  EXPECT_LE(top + last.get_allocated_height(), scroll->get_value() + scroll->get_page_size());
+}
+
 TEST_F(MainScreenTest, NeitherLayoutHoldsTheWindowAt700PixelsOrMore) {
   // The longest texts: Swedish, host mode, failed services and the change bar.
   currentLanguage = AppLanguage::sv;
