@@ -115,6 +115,7 @@ InterfacesScreen::InterfacesScreen(ConfigProvider& provider, TimerSource& timers
 
 InterfacesScreen::~InterfacesScreen() {
   rebuildIdle_.disconnect();
+  moreCards_.disconnect();
 }
 
 void InterfacesScreen::scheduleRebuild() {
@@ -137,12 +138,8 @@ void InterfacesScreen::rebuild() {
   manageZones_.set_visible(admin);
   createVlan_.set_visible(admin);
 
-  removeChildren(cards_);
+  syncCards();
   const std::size_t count = document ? document->interfaces.size() : 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    cards_.pack_start(*buildCard(document->interfaces[i], i, admin), Gtk::PACK_SHRINK);
-  }
-  cards_.show_all();
   cards_.set_visible(count > 0);
   state_.set_text(emptyListText(document ? ListState::loaded : ListState::noDocument,
                                 "iface.inga_konfigurerade_granssnitt_annu"));
@@ -154,6 +151,54 @@ void InterfacesScreen::rebuild() {
   discoverScope_.cancelAll();
   buildDiscovered({});
   if (document) discoverScope_.spawn(fetchDiscovered());
+}
+
+void InterfacesScreen::syncCards() {
+  // Cards built at once; the rest come in batches of the same size, a batch per turn.
+  constexpr std::size_t kCardsPerTurn = 24;
+  moreCards_.disconnect();
+  const auto& document = provider_.workingConfig();
+  const std::size_t count = document ? document->interfaces.size() : 0;
+  const bool admin = provider_.isAdmin();
+  while (shown_.size() > count) {
+    cards_.remove(*shown_.back().widget);  // managed: deleted with removal
+    shown_.pop_back();
+  }
+  std::size_t built = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const InterfaceModel& ifc = document->interfaces[i];
+    const bool open = expanded_.count(ifc.id) != 0;
+    if (i < shown_.size()) {
+      ShownCard& card = shown_[i];
+      if (!card.stale && card.admin == admin && card.open == open &&
+          card.language == currentLanguage && card.source == ifc.toJson()) {
+        continue;
+      }
+    }
+    if (built == kCardsPerTurn) {
+      moreCards_ = Glib::signal_idle().connect([this] {
+        syncCards();
+        return false;
+      });
+      return;
+    }
+    Gtk::Widget* widget = buildCard(ifc, i, admin);
+    ++built;
+    widget->show_all();
+    cards_.pack_start(*widget, Gtk::PACK_SHRINK);
+    ShownCard card{ifc.toJson(), admin, open, currentLanguage, false, widget};
+    if (i < shown_.size()) {
+      cards_.reorder_child(*widget, static_cast<int>(i));
+      cards_.remove(*shown_[i].widget);
+      shown_[i] = std::move(card);
+    } else {
+      shown_.push_back(std::move(card));
+    }
+  }
+}
+
+void InterfacesScreen::markStale(std::size_t index) {
+  if (index < shown_.size()) shown_[index].stale = true;
 }
 
 Gtk::Widget* InterfacesScreen::buildCard(const InterfaceModel& ifc, std::size_t index, bool admin) {
@@ -434,6 +479,7 @@ void InterfacesScreen::toggleInterface(std::size_t index, bool enabled) {
   const auto& document = provider_.workingConfig();
   if (!document || index >= document->interfaces.size()) return;
   const InterfaceModel& ifc = document->interfaces[index];
+  markStale(index);  // the switch shows what was asked; the next build shows what is
   if (ifc.enabled == enabled) return;
   store(document->copyWith(
       {.interfaces = document->interfaces.with(index, ifc.copyWith({.enabled = enabled}))}));
@@ -443,6 +489,7 @@ void InterfacesScreen::setDhcpEnabled(std::size_t index, bool enabled) {
   const auto& document = provider_.workingConfig();
   if (!document || index >= document->interfaces.size()) return;
   const InterfaceModel& ifc = document->interfaces[index];
+  markStale(index);
   if (!ifc.dhcp || ifc.dhcp->enabled == enabled) return;
   store(document->copyWith(
       {.interfaces = document->interfaces.with(index, withDhcpEnabled(ifc, enabled))}));

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/base/async.h"
+#include "app/localization.h"
 #include "app/models/config_model.h"
 #include "app/screens/interfaces_dialogs.h"
 #include "app/screens/interfaces_rules.h"
@@ -71,14 +72,29 @@ class InterfacesScreen : public Gtk::ScrolledWindow {
   Gtk::Label& stateText() { return state_; }
   Gtk::Box& discoveredSection() { return discovered_; }
   const std::vector<DiscoveredCard>& offered() const { return offered_; }
-  // A rebuild is waiting for the main loop.
-  bool rebuildPending() const { return rebuildIdle_.connected(); }
+  // A rebuild is waiting for the main loop, or cards of a long list are still to come.
+  bool rebuildPending() const { return rebuildIdle_.connected() || moreCards_.connected(); }
   // The card list is being fetched.
   bool discovering() const { return discoverScope_.active() > 0; }
 
  private:
+  // What a shown card was built from: a rebuild keeps the card while these are the same.
+  struct ShownCard {
+    nlohmann::ordered_json source;
+    bool admin = false;
+    bool open = false;
+    AppLanguage language = AppLanguage::sv;
+    bool stale = false;  // its switch was flipped: rebuilt whatever the answer
+    Gtk::Widget* widget = nullptr;
+  };
+
   void scheduleRebuild();
   void rebuild();
+  // Brings the card list in line with the document, building what differs: the first
+  // cards at once, the rest a batch per turn of the main loop so a long list never
+  // holds the window.
+  void syncCards();
+  void markStale(std::size_t index);
   Gtk::Widget* buildCard(const InterfaceModel& ifc, std::size_t index, bool admin);
   Gtk::Widget* buildDetails(const InterfaceModel& ifc, std::size_t index, bool admin);
   void buildDiscovered(const std::vector<nlohmann::json>& records);
@@ -106,7 +122,9 @@ class InterfacesScreen : public Gtk::ScrolledWindow {
   std::unique_ptr<DhcpScopeDialog> dhcpDialog_;
   std::unique_ptr<ManageZonesDialog> zonesDialog_;
   std::unique_ptr<Gtk::Dialog> deleteDialog_;
+  std::vector<ShownCard> shown_;
   sigc::connection rebuildIdle_;
+  sigc::connection moreCards_;
   ViewBinding binding_;
   Scope discoverScope_;  // the card list's fetch: cancelled by each rebuild
   Scope scope_;          // last: its coroutines die first

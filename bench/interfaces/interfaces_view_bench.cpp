@@ -2,8 +2,14 @@
 // change builds it the same way), shown in a window and laid out, reported as a ratio to
 // building a plain list of 200 rows (a label and a switch each) in the same window
 // ("ratio_to_plain_list") and as a fraction of a 100 ms response budget
-// ("budget_fraction", goal at most 1).
+// ("budget_fraction", goal at most 1). The longest single turn of the main loop while the
+// view first shows and while one interface is switched off is reported as a fraction of a
+// 50 ms stall budget ("first_show_stall_fraction", "edit_stall_fraction", goal at most 1):
+// the cards of a long list are built a batch per turn, and an edit rebuilds only the card
+// that changed.
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,6 +76,16 @@ struct Session {
     window.set_default_size(1280, 940);
     window.show();
   }
+  // Runs the main loop until `done`, answering the longest single turn in seconds.
+  static double longestTurn(const std::function<bool()>& done) {
+    double longest = 0;
+    while (!done()) {
+      const auto start = Clock::now();
+      g_main_context_iteration(nullptr, TRUE);
+      longest = std::max(longest, std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    return longest;
+  }
   // Shows `view` in the window, lays it out and draws it; then takes it away again.
   template <class Build>
   double timeShown(Build build) {
@@ -121,6 +137,48 @@ void BM_InterfacesView200(benchmark::State& state) {
   state.counters["budget_fraction"] = view / state.iterations() / kBudgetSeconds;
 }
 BENCHMARK(BM_InterfacesView200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_InterfacesView200Stalls(benchmark::State& state) {
+  static Session* session = new Session();
+  constexpr double kStallBudgetSeconds = 0.050;
+  double firstShow = 0;
+  double edit = 0;
+  for (auto _ : state) {
+    auto view = std::make_unique<InterfacesScreen>(*session->provider, session->timers);
+    session->window.add(*view);
+    session->window.show_all();
+    firstShow = std::max(firstShow, Session::longestTurn([&] {
+                           return !view->rebuildPending() && !g_main_context_pending(nullptr);
+                         }));
+    // Switch the last interface off and on again: each store answers and rebuilds.
+    const std::size_t last = session->provider->workingConfig()->interfaces.size() - 1;
+    for (bool enabled : {false, true}) {
+      bool stored = false;
+      Scope scope;
+      const ConfigModel& doc = *session->provider->workingConfig();
+      scope.spawn(
+          [](ConfigProvider& provider, ConfigModel next, bool& stored)
+              -> Task<void> {
+            Task<bool> storing = provider.updateCandidate(std::move(next));
+            co_await storing;
+            stored = true;
+          }(*session->provider,
+              doc.copyWith({.interfaces = doc.interfaces.with(
+                                last, doc.interfaces[last].copyWith({.enabled = enabled}))}),
+              stored));
+      edit =
+          std::max(edit, Session::longestTurn([&] {
+                     return stored && !view->rebuildPending() && !g_main_context_pending(nullptr);
+                   }));
+    }
+    session->window.remove();
+    view.reset();
+    testing::drainMainContext();
+  }
+  state.counters["first_show_stall_fraction"] = firstShow / kStallBudgetSeconds;
+  state.counters["edit_stall_fraction"] = edit / kStallBudgetSeconds;
+}
+BENCHMARK(BM_InterfacesView200Stalls)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
 

@@ -9,6 +9,8 @@
 #include "app/widgets/notice.h"
 #include "app/widgets/zone_menu.h"
 #include "config_store.h"
+#include "faults.h"
+#include "tests/support/gui_helpers.h"
 #include "tests/views_gui/view_fixture.h"
 
 namespace velmora {
@@ -198,6 +200,73 @@ TEST_F(InterfacesScreenTest, SwitchesAndDeleteStoreTheList) {
   EXPECT_TRUE(byId(doc["interfaces"], "vlan30").is_null());
   // Zones and rules that name it stay.
   EXPECT_EQ(provider->workingConfig()->zones.size(), 6u);
+}
+
+Gtk::Switch* firstSwitch(Gtk::Widget& root) {
+  for (Gtk::Widget* widget : testing::widgetsBelow(root)) {
+    if (auto* toggle = dynamic_cast<Gtk::Switch*>(widget)) return toggle;
+  }
+  return nullptr;
+}
+
+TEST_F(InterfacesScreenTest, AnEditRebuildsOnlyTheChangedCard) {
+  const std::size_t iot = indexOf("vlan30");
+  const auto onlyThatCardIsNew = [&](const std::vector<Gtk::Widget*>& before) {
+    const std::vector<Gtk::Widget*> after = screen->cardList().get_children();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i] == before[i], i != iot) << "card " << i;
+    }
+  };
+  std::vector<Gtk::Widget*> before = screen->cardList().get_children();
+  screen->toggleInterface(iot, false);
+  settle();
+  onlyThatCardIsNew(before);
+  // Opening a card's details rebuilds that card alone too.
+  before = screen->cardList().get_children();
+  screen->setExpanded("vlan30", true);
+  settle();
+  onlyThatCardIsNew(before);
+}
+
+TEST_F(InterfacesScreenTest, ASwitchTheAgentRefusesShowsTheDocumentAgain) {
+  agent::Fault refusing;
+  refusing.path = "/api/v1/config/candidate";
+  refusing.method = "POST";
+  refusing.status = 500;
+  agent.run([&refusing](agent::Agent& a) { a.faults().add(refusing); });
+  const std::size_t iot = indexOf("vlan30");
+  auto* card = dynamic_cast<Gtk::Container*>(screen->cardList().get_children()[iot]);
+  Gtk::Switch* toggle = firstSwitch(*card);
+  ASSERT_NE(toggle, nullptr);
+  ASSERT_TRUE(toggle->get_active());
+  toggle->set_active(false);  // as a click does: the view stores the change
+  ASSERT_TRUE(testing::runUntil([this] { return notices.showing(); }));
+  EXPECT_EQ(notices.color(), NoticeColor::error);
+  settle();
+  EXPECT_TRUE(provider->workingConfig()->interfaces[iot].enabled);
+  card = dynamic_cast<Gtk::Container*>(screen->cardList().get_children()[iot]);
+  EXPECT_TRUE(firstSwitch(*card)->get_active());
+}
+
+TEST_F(InterfacesScreenTest, ALongListArrivesInBatchesWithEveryCardInOrder) {
+  std::vector<InterfaceModel> list;
+  for (int i = 0; i < 60; ++i) {
+    InterfaceModel ifc;
+    ifc.id = "if_many_" + std::to_string(i);
+    ifc.device = "ens" + std::to_string(i);
+    ifc.name = "Net " + std::to_string(i);
+    list.push_back(std::move(ifc));
+  }
+  testing::blockOn(provider->updateCandidate(provider->workingConfig()->copyWith(
+      {.interfaces = ImmutableList<InterfaceModel>(std::move(list))})));
+  EXPECT_TRUE(screen->rebuildPending());
+  settle();
+  const std::vector<Gtk::Widget*> cards = screen->cardList().get_children();
+  ASSERT_EQ(cards.size(), 60u);
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    EXPECT_EQ(testing::accessibleName(*cards[i]), "Net " + std::to_string(i)) << i;
+  }
 }
 
 TEST_F(InterfacesScreenTest, AddingAReportedCardAppendsItSwitchedOff) {
