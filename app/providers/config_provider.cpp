@@ -1,5 +1,6 @@
 #include "app/providers/config_provider.h"
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -55,14 +56,28 @@ bool policyOrderDiffers(const ConfigModel& a, const ConfigModel& b) {
 }
 }  // namespace
 
-void ConfigProvider::updatePendingChanges() {
+void ConfigProvider::setPendingChanges(bool pending) {
+  ++pendingGeneration_;  // a comparison still running for older documents is dropped
+  hasPendingChanges_ = pending;
+}
+
+Task<void> ConfigProvider::updatePendingChanges() {
   // A candidate that cannot be compared (no running document read) counts as pending. The
   // list of changes does not show rules moved to another place, yet their order decides
   // which rule matches: a new order is pending too.
-  hasPendingChanges_ =
-      candidateConfig_ &&
-      (!runningConfig_ || policyOrderDiffers(*runningConfig_, *candidateConfig_) ||
-       !diffConfigs(&*runningConfig_, &*candidateConfig_).empty());
+  if (!candidateConfig_ || !runningConfig_) {
+    setPendingChanges(candidateConfig_.has_value());
+    co_return;
+  }
+  const std::uint64_t generation = ++pendingGeneration_;
+  // Compared on a worker thread: two documents of a large appliance take long enough to
+  // stall the window. The copies share everything and nobody changes them.
+  std::function<bool()> compare = [running = *runningConfig_, candidate = *candidateConfig_]() {
+    return policyOrderDiffers(running, candidate) || !diffConfigs(&running, &candidate).empty();
+  };
+  Task<bool> comparing = onWorkerThread<bool>(std::move(compare));
+  const bool pending = co_await comparing;
+  if (generation == pendingGeneration_) hasPendingChanges_ = pending;
 }
 
 // --- Start-up --------------------------------------------------------------------------
@@ -167,7 +182,7 @@ Task<void> ConfigProvider::doLogout() {
   // What belonged to this session ends with it: its pending state, a countdown, errors.
   stopRollbackTimer();
   applyStatus_ = ApplyStatus::idle;
-  hasPendingChanges_ = false;
+  setPendingChanges(false);
   agentAnswering_ = true;
   error_.reset();
   statusMessage_.reset();
@@ -212,7 +227,8 @@ Task<void> ConfigProvider::doFetchAll() {
   runningConfig_ = co_await api.getRunningConfig();
   candidateConfig_ = co_await api.getCandidateConfig();
   // What is pending follows what the agent holds, not what this client stored before.
-  updatePendingChanges();
+  Task<void> comparing = updatePendingChanges();
+  co_await comparing;
   notify();
 }
 
@@ -237,7 +253,8 @@ Task<bool> ConfigProvider::doUpdateCandidate(ConfigModel document) {
   if (stored) {
     candidateConfig_ = std::move(document);
     // Switching a route off and on again leaves nothing to apply.
-    updatePendingChanges();
+    Task<void> comparing = updatePendingChanges();
+    co_await comparing;
     statusMessage_.reset();
   } else {
     setErrorText(*failure);
@@ -264,7 +281,7 @@ Task<bool> ConfigProvider::doDiscardChanges() {
   if (stored) {
     runningConfig_ = running;
     candidateConfig_ = std::move(running);
-    hasPendingChanges_ = false;
+    setPendingChanges(false);
     statusMessage_.reset();
     error_.reset();
   } else {
@@ -311,7 +328,7 @@ Task<bool> ConfigProvider::doApplyChanges() {
     co_return false;
   }
   applyStatus_ = ApplyStatus::unconfirmed;
-  hasPendingChanges_ = false;
+  setPendingChanges(false);
   statusMessage_.reset();
   error_.reset();
   const auto& document = candidateConfig_ ? candidateConfig_ : runningConfig_;
@@ -339,7 +356,7 @@ void ConfigProvider::onRollbackTick() {
     // The agent has rolled back on its own by now; reload what it holds.
     stopRollbackTimer();
     applyStatus_ = ApplyStatus::idle;
-    hasPendingChanges_ = false;
+    setPendingChanges(false);
     scope_.spawn(doFetchAll());
     return;
   }
@@ -361,7 +378,7 @@ Task<bool> ConfigProvider::doConfirmChanges() {
   }
   stopRollbackTimer();
   applyStatus_ = ApplyStatus::idle;
-  hasPendingChanges_ = false;
+  setPendingChanges(false);
   statusMessage_.reset();
   co_await doFetchAll();
   isLoading_ = false;
@@ -376,7 +393,7 @@ Task<bool> ConfigProvider::doRollbackChanges() {
   const bool answer = co_await api.rollbackConfig();
   stopRollbackTimer();
   applyStatus_ = ApplyStatus::idle;
-  hasPendingChanges_ = false;
+  setPendingChanges(false);
   statusMessage_.reset();
   co_await doFetchAll();
   isLoading_ = false;

@@ -15,6 +15,7 @@
 // out, takes the apply as rolled back and reloads both documents without a call of its
 // own.
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -151,7 +152,8 @@ class ConfigProvider {
   Task<bool> doRollbackChanges();
   void notify() const { changes_.notifyListeners(); }
   // Whether the candidate holds changes the running document does not.
-  void updatePendingChanges();
+  Task<void> updatePendingChanges();
+  void setPendingChanges(bool pending);
   void setError(std::string key, std::map<std::string, std::string> params = {});
   void setErrorText(std::string text);
   void loadLanguage();
@@ -171,6 +173,7 @@ class ConfigProvider {
   bool isLoading_ = false;
   bool isRestoringSession_ = true;
   bool hasPendingChanges_ = false;
+  std::uint64_t pendingGeneration_ = 0;
   // The error as a key and its values, translated when read, or a text from the agent.
   struct ErrorText {
     std::string key;
