@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/screens/routes_rules.h"
 
 namespace velmora {
@@ -191,6 +193,13 @@ std::string wireGuardEndpoint(const WireGuardConfigModel& section) {
     return endpoint;  // the administrator named the port clients reach
   }
   return endpoint + port;
+}
+
+std::optional<std::string> serverKeyOf(const nlohmann::json& info) {
+  if (!info.is_object()) return std::nullopt;
+  const auto key = info.find("public_key");
+  if (key == info.end() || !key->is_string()) return std::nullopt;
+  return key->get<std::string>();
 }
 
 std::string serverKeyFor(const WireGuardConfigModel& section,

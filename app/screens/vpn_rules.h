@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "app/base/timer_source.h"
 #include "app/models/config_model.h"
 #include "app/time_format.h"
@@ -51,6 +53,10 @@ std::string clientNameOrDefault(std::string_view name, std::string_view fallback
 // is; a bare IPv6 address is put in brackets; an empty one reads
 // "<SÄTT-ENDPOINT-I-SERVERINSTÄLLNINGAR>".
 std::string wireGuardEndpoint(const WireGuardConfigModel& section);
+
+// The server's public key in the running appliance's server information: its
+// "public_key" when that is a text; none otherwise.
+std::optional<std::string> serverKeyOf(const nlohmann::json& info);
 
 // The server key a client file names: the running appliance's key when it reported one,
 // else the section's.
