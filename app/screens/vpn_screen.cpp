@@ -31,6 +31,8 @@ std::string vpnStyle(const Palette& p) {
          p.border.css() +
          "; border-radius: 10px; padding: 16px; }\n"
          ".vpn-card-title { font-size: 13pt; font-weight: bold; }\n"
+         "notebook.vpn-tabs { border: none; background-color: transparent; }\n"
+         "notebook.vpn-tabs > stack { background-color: transparent; }\n"
          ".vpn-name { font-weight: bold; }\n"
          ".vpn-mono { font-family: monospace; font-size: 10pt; }\n"
          ".vpn-file-text { background-color: " +
@@ -122,6 +124,7 @@ VpnScreen::VpnScreen(ConfigProvider& provider, TimerSource& timers)
   state_.set_no_show_all(true);
   pack_start(state_, Gtk::PACK_SHRINK);
 
+  tabs_.get_style_context()->add_class("vpn-tabs");
   tabs_.append_page(*buildWireGuardPage(), "WireGuard");
   tabs_.append_page(*buildOpenVpnPage(), "OpenVPN");
   pack_start(tabs_, Gtk::PACK_EXPAND_WIDGET);
