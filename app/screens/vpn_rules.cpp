@@ -128,7 +128,9 @@ std::optional<std::string> suggestNextClientIp(const WireGuardConfigModel& secti
   const std::uint64_t size = std::uint64_t{1} << (32 - net.prefix);
   const std::uint32_t mask = net.prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - net.prefix);
   const std::uint32_t base = net.address & mask;
+  // The server's address is taken, also when it does not read as a network.
   std::set<std::uint32_t> taken{net.address};
+  collectAddresses(section.address, taken);
   for (const WireGuardPeerModel& peer : section.peers)
     collectAddresses(peer.allowedIps, taken);
   // A /31 is a point-to-point link with two hosts; otherwise the first and last address

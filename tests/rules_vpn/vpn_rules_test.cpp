@@ -64,6 +64,7 @@ TEST(SuggestNextClientIp, NextFreeHostInsideTheServersNetwork) {
       {"10.8.0/24", {}, "10.66.66.2/32"},
       {"10.8.0.300/24", {}, "10.66.66.2/32"},
       {"10.8.0.1/33", {}, "10.66.66.2/32"},
+      {"10.66.66.2/33", {}, "10.66.66.3/32"},  // the address typed is still taken
   };
   for (const auto& c : cases) {
     const auto proposal = suggestNextClientIp(serverWith(c.address, c.peers));
@@ -72,6 +73,15 @@ TEST(SuggestNextClientIp, NextFreeHostInsideTheServersNetwork) {
     } else {
       EXPECT_FALSE(proposal) << c.address << " proposed " << *proposal;
     }
+  }
+}
+
+TEST(ServerKeyOf, OnlyATextKey) {
+  EXPECT_EQ(serverKeyOf(nlohmann::json{{"public_key", "K="}, {"interface", "wg0"}}), "K=");
+  for (const nlohmann::json& info : {nlohmann::json{{"public_key", 5}}, nlohmann::json::object(),
+                                     nlohmann::json{{"public_key", nullptr}},
+                                     nlohmann::json::array({"K="}), nlohmann::json("K=")}) {
+    EXPECT_FALSE(serverKeyOf(info)) << info.dump();
   }
 }
 
