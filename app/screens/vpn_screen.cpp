@@ -128,6 +128,13 @@ VpnScreen::VpnScreen(ConfigProvider& provider, TimerSource& timers)
   tabs_.append_page(*buildWireGuardPage(), "WireGuard");
   tabs_.append_page(*buildOpenVpnPage(), "OpenVPN");
   pack_start(tabs_, Gtk::PACK_EXPAND_WIDGET);
+  // Shown or hidden by rebuild() alone: a container's show_all() leaves them as they are.
+  for (Gtk::Widget* widget : adminOnly_)
+    widget->set_no_show_all(true);
+  for (Gtk::Widget* widget : std::initializer_list<Gtk::Widget*>{
+           &serverKeySpinner_, &serverKeyIcon_, &serverKeyCaption_, &serverKey_, &serverKeyPending_,
+           &caIcon_, &peersEmpty_, &clientsEmpty_, peers_.get_parent(), clients_.get_parent()})
+    widget->set_no_show_all(true);
   show_all();
   rebuild();
   scope_.spawn(loadServerInfo());

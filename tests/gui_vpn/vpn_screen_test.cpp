@@ -423,5 +423,26 @@ TEST_F(VpnScreenTest, ADocumentWithoutTheSectionsShowsAndWritesTheDefaults) {
   EXPECT_TRUE(wg["peers"].empty());
 }
 
+TEST_F(VpnScreenTest, AViewerSeesTheServersButChangesNothing) {
+  const auto made =
+      testing::blockOn(provider->api.createUser("reception", "long-enough-pass-9", "viewer"));
+  ASSERT_FALSE(made) << *made;
+  screen.reset();
+  testing::blockOn(provider->logout());
+  testing::blockOn(provider->login("reception", "long-enough-pass-9", false));
+  ASSERT_TRUE(provider->isLoggedIn());
+  ASSERT_FALSE(provider->isAdmin());
+  screen = std::make_unique<VpnScreen>(*provider, timers);
+  notices.add(*screen);
+  notices.show_all();
+  settle();
+  EXPECT_EQ(screen->peerList().get_children().size(), 3u);
+  EXPECT_FALSE(screen->addPeerButton().get_visible());
+  EXPECT_FALSE(screen->issueClientButton().get_visible());
+  screen->showAddPeerFlow();
+  screen->showAddOpenVpnClientFlow();
+  EXPECT_EQ(screen->addDialog(), nullptr);
+}
+
 }  // namespace
 }  // namespace velmora
