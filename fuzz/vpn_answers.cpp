@@ -44,9 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  const auto key = json.find("private_key");
+  const std::string privateKey =
+      key != json.end() && key->is_string() ? key->get<std::string>() : "";
   const WireGuardPeerModel peer = section->peers.empty() ? WireGuardPeerModel{} : section->peers[0];
-  const std::string file =
-      wireGuardClientConfig(peer, json.value("private_key", std::string()), *section, runningKey);
+  const std::string file = wireGuardClientConfig(peer, privateKey, *section, runningKey);
   if (std::count(file.begin(), file.end(), '\n') != 10) fail("a client file of other lines", file);
   if (file.rfind("[Interface]\nPrivateKey = ", 0) != 0) fail("a client file out of order", file);
 
