@@ -13,6 +13,7 @@
 #include "app/screens/routes_screen.h"
 #include "app/screens/services_screen.h"
 #include "app/screens/settings_screen.h"
+#include "app/screens/vpn_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/nav_rail.h"
@@ -68,6 +69,8 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<NetworkHealthScreen>(provider, timers);
     case DestinationView::services:
       return std::make_unique<ServicesScreen>(provider, timers);
+    case DestinationView::vpn:
+      return std::make_unique<VpnScreen>(provider, timers);
     case DestinationView::settings:
       return std::make_unique<SettingsScreen>(provider, timers);
     default:

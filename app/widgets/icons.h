@@ -79,6 +79,7 @@ enum class Icon : char32_t {
   pause = 0xe034,
   person = 0xe7fd,
   personAdd = 0xe7fe,
+  personOff = 0xe510,
   playArrow = 0xe037,
   policy = 0xea17,
   globe = 0xe80b,

@@ -17,6 +17,7 @@
 #include "app/screens/dashboard_screen.h"
 #include "app/screens/destination_views.h"
 #include "app/screens/routes_screen.h"
+#include "app/screens/vpn_screen.h"
 #include "app/theme.h"
 #include "app/widgets/change_bar.h"
 #include "app/widgets/icons.h"
@@ -407,11 +408,11 @@ TEST_F(MainScreenTest, LogoButtonShowsTheDeviceDashboardWithA450MillisecondPulse
 
 TEST_F(MainScreenTest, EachDestinationShowsItsViewOrSaysItIsNotAvailableYet) {
   open();
-  ASSERT_TRUE(click(*button("VPN")));
+  ASSERT_TRUE(click(*button("DNS devices")));
   auto* page = dynamic_cast<UnavailableView*>(screen->view());
   ASSERT_NE(page, nullptr);
   const std::vector<Glib::ustring> texts = shownTexts(*page);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "VPN"), texts.end());
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "DNS devices"), texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(), "This view is not available yet"), texts.end());
   // Only the selected view exists: the previous one goes.
   ASSERT_TRUE(click(*button("Objects")));
@@ -422,6 +423,8 @@ TEST_F(MainScreenTest, EachDestinationShowsItsViewOrSaysItIsNotAvailableYet) {
   EXPECT_NE(dynamic_cast<DashboardScreen*>(screen->view()), nullptr);
   ASSERT_TRUE(click(*button("Routing")));
   EXPECT_NE(dynamic_cast<RoutesScreen*>(screen->view()), nullptr);
+  ASSERT_TRUE(click(*button("VPN")));
+  EXPECT_NE(dynamic_cast<VpnScreen*>(screen->view()), nullptr);
 }
 
 TEST_F(MainScreenTest, ThemeMenuSwitchesTheThemeAndMarksTheCurrentOne) {
