@@ -1,7 +1,6 @@
 #include "app/screens/security_events_dialogs.h"
 
 #include <glibmm/markup.h>
-#include <gtkmm/flowbox.h>
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 #include <gtkmm/linkbutton.h>
@@ -128,24 +127,25 @@ std::unique_ptr<Gtk::Dialog> alertDetailsDialog(Gtk::Widget& owner,
       Gtk::PACK_EXPAND_WIDGET);
   body->pack_start(*note, Gtk::PACK_SHRINK);
 
-  auto* actions = Gtk::make_managed<Gtk::FlowBox>();
-  actions->set_selection_mode(Gtk::SELECTION_NONE);
+  // The actions side by side, or one above the other in a narrow dialog.
+  const bool narrow = dialogWidthFor(owner, 560) < 460;
+  auto* actions = Gtk::make_managed<Gtk::Box>(
+      narrow ? Gtk::ORIENTATION_VERTICAL : Gtk::ORIENTATION_HORIZONTAL, 8);
   actions->set_halign(Gtk::ALIGN_END);
-  actions->set_max_children_per_line(2);
-  actions->set_column_spacing(8);
   if (onSilence) {
     auto* silence = Gtk::make_managed<Gtk::Button>(text("sec.tysta_signaturen"));
     silence->set_relief(Gtk::RELIEF_NONE);
+    silence->set_halign(Gtk::ALIGN_END);
     silence->get_style_context()->add_class("sec-silence");
     silence->signal_clicked().connect([raw = dialog.get(), onSilence] {
       raw->hide();
       onSilence();
     });
-    actions->add(*silence);
+    actions->pack_start(*silence, Gtk::PACK_SHRINK);
   }
-  actions->add(*siteLink(owner, text("sec.sok_signaturen_pa_idsweb")));
-  for (Gtk::Widget* child : actions->get_children())
-    child->set_can_focus(false);
+  Gtk::Widget* link = siteLink(owner, text("sec.sok_signaturen_pa_idsweb"));
+  link->set_halign(Gtk::ALIGN_END);
+  actions->pack_start(*link, Gtk::PACK_SHRINK);
   body->pack_start(*actions, Gtk::PACK_SHRINK);
 
   dialog->get_content_area()->pack_start(*body, Gtk::PACK_EXPAND_WIDGET);
