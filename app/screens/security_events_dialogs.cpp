@@ -40,8 +40,7 @@ const char* severityClass(std::int64_t severity) {
 
 Gtk::Box* titleRow(Icon icon, const char* iconClass, const Glib::ustring& title,
                    Gtk::Dialog& dialog) {
-  Gtk::Box* row =
-      dialogTitleRow(title, [&dialog] { dialog.response(Gtk::RESPONSE_CLOSE); });
+  Gtk::Box* row = dialogTitleRow(title, [&dialog] { dialog.response(Gtk::RESPONSE_CLOSE); });
   Gtk::Label* glyph = iconLabel(icon, 24);
   glyph->get_style_context()->add_class(iconClass);
   row->pack_start(*glyph, Gtk::PACK_SHRINK);
@@ -70,17 +69,16 @@ void openIdsEngineSite(Gtk::Widget& owner) {
   showNotice(owner, text("sec.kunde_inte_oppna_lanken_adress_https"), NoticeColor::error);
 }
 
-std::unique_ptr<Gtk::Dialog> alertDetailsDialog(Gtk::Widget& owner,
-                                                const SecurityEventModel& alert,
+std::unique_ptr<Gtk::Dialog> alertDetailsDialog(Gtk::Widget& owner, const SecurityEventModel& alert,
                                                 std::function<void()> onSilence) {
   auto dialog = std::make_unique<Gtk::Dialog>(text("sec.larmdetaljer"), true);
   dialog->get_style_context()->add_class("dialog-surface");
   dialog->set_default_size(dialogWidthFor(owner, 560), -1);
   auto* body = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 12);
   body->property_margin() = 16;
-  body->pack_start(*titleRow(Icon::gppMaybe, severityClass(alert.severity),
-                             text("sec.larmdetaljer"), *dialog),
-                   Gtk::PACK_SHRINK);
+  body->pack_start(
+      *titleRow(Icon::gppMaybe, severityClass(alert.severity), text("sec.larmdetaljer"), *dialog),
+      Gtk::PACK_SHRINK);
 
   auto* grid = Gtk::make_managed<Gtk::Grid>();
   grid->set_column_spacing(12);

@@ -21,8 +21,7 @@ void openIdsEngineSite(Gtk::Widget& owner);
 // An alert's fields, a note on what kind of alert it is, and the links. `onSilence` is
 // offered (as "Silence signature") only when given; the dialog hides itself before
 // running it.
-std::unique_ptr<Gtk::Dialog> alertDetailsDialog(Gtk::Widget& owner,
-                                                const SecurityEventModel& alert,
+std::unique_ptr<Gtk::Dialog> alertDetailsDialog(Gtk::Widget& owner, const SecurityEventModel& alert,
                                                 std::function<void()> onSilence);
 
 // What IDS is, the engine, the severities and the decoder alerts.

@@ -120,8 +120,8 @@ std::vector<std::size_t> shownAlerts(const std::vector<SecurityEventModel>& aler
 
 bool filterActive(const AlertFilter& filter) {
   if (filter.blockingOnly || filter.window != "ALL" || filter.severity != "ALL") return true;
-  for (const std::string* text : {&filter.time, &filter.signature, &filter.category,
-                                  &filter.source, &filter.destination, &filter.protocol}) {
+  for (const std::string* text : {&filter.time, &filter.signature, &filter.category, &filter.source,
+                                  &filter.destination, &filter.protocol}) {
     if (!trimText(*text).empty()) return true;
   }
   return false;
@@ -212,8 +212,7 @@ bool enableSwitchUsable(const ConfigModel& document, const IdsChoices& choices) 
   return hasInterface(document, choices.interfaceDevice) || idsSectionOf(document).enabled;
 }
 
-IDSConfigModel withEnabled(const IDSConfigModel& section, bool enabled,
-                           const IdsChoices& choices) {
+IDSConfigModel withEnabled(const IDSConfigModel& section, bool enabled, const IdsChoices& choices) {
   IDSConfigModel::Changes c;
   c.enabled = enabled;
   c.interfaceDevice = choices.interfaceDevice;
@@ -240,10 +239,11 @@ IDSConfigModel withChoices(const IDSConfigModel& section, const IdsChoices& choi
 ConfigModel documentWithIds(const ConfigModel& working, const std::optional<ConfigModel>& running,
                             const IDSConfigModel& section) {
   IDSConfigModel::Changes lists;
-  const IDSConfigModel runningSection =
-      running ? idsSectionOf(*running) : IDSConfigModel{};
-  if (section.disabledSignatures.empty()) lists.disabledSignatures = runningSection.disabledSignatures;
-  if (section.disabledCategories.empty()) lists.disabledCategories = runningSection.disabledCategories;
+  const IDSConfigModel runningSection = running ? idsSectionOf(*running) : IDSConfigModel{};
+  if (section.disabledSignatures.empty())
+    lists.disabledSignatures = runningSection.disabledSignatures;
+  if (section.disabledCategories.empty())
+    lists.disabledCategories = runningSection.disabledCategories;
   ConfigModel::Changes changes;
   changes.ids = std::make_shared<const IDSConfigModel>(section.copyWith(lists));
   return working.copyWith(changes);

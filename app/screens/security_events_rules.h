@@ -131,8 +131,7 @@ bool hasInterface(const ConfigModel& document, const std::string& device);
 bool enableSwitchUsable(const ConfigModel& document, const IdsChoices& choices);
 
 // What each save changes in the section.
-IDSConfigModel withEnabled(const IDSConfigModel& section, bool enabled,
-                           const IdsChoices& choices);
+IDSConfigModel withEnabled(const IDSConfigModel& section, bool enabled, const IdsChoices& choices);
 IDSConfigModel withAutoBlock(const IDSConfigModel& section, bool autoBlock,
                              const IdsChoices& choices);
 IDSConfigModel withChoices(const IDSConfigModel& section, const IdsChoices& choices);

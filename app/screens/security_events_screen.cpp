@@ -81,10 +81,10 @@ std::string securityStyle(const Palette& p) {
 
 enum Column { cTime, cSeverity, cSignature, cCategory, cSource, cDestination, cProtocol };
 constexpr int kColumnCount = 7;
-constexpr const char* kHeaders[kColumnCount] = {"sec.tid",  "sec.allvarlighet", "sec.signatur",
-                                                "sec.kategori", "sec.kalla", "sec.mal",
+constexpr const char* kHeaders[kColumnCount] = {"sec.tid",      "sec.allvarlighet", "sec.signatur",
+                                                "sec.kategori", "sec.kalla",        "sec.mal",
                                                 "sec.protokoll"};
-constexpr int kWidths[kColumnCount] = {200, 100, 320, 220, 170, 170, 80};
+constexpr int kWidths[kColumnCount] = {270, 90, 320, 220, 170, 170, 80};
 
 }  // namespace
 
@@ -92,11 +92,11 @@ SecurityEventsScreen::SecurityEventsScreen(ConfigProvider& provider, TimerSource
                                            AlertSource source)
     : provider_(provider),
       alerts_(source ? std::move(source)
-                     : AlertSource([&provider](std::int64_t limit, std::string severity,
-                                               std::string from) {
-                         return provider.api.getSecurityEvents(limit, std::move(severity),
-                                                               std::move(from));
-                       })),
+                     : AlertSource(
+                           [&provider](std::int64_t limit, std::string severity, std::string from) {
+                             return provider.api.getSecurityEvents(limit, std::move(severity),
+                                                                   std::move(from));
+                           })),
       page_(Gtk::ORIENTATION_VERTICAL, 12),
       cardSlot_(Gtk::ORIENTATION_VERTICAL),
       alertBox_(Gtk::ORIENTATION_VERTICAL, 10),
@@ -216,8 +216,10 @@ void SecurityEventsScreen::buildAlertBox() {
     if (!showingFilter_) setBlockingOnly(blocking_.get_active());
   });
   first->add(blocking_);
-  for (Gtk::Widget* child : first->get_children())
+  for (Gtk::Widget* child : first->get_children()) {
     child->set_can_focus(false);
+    child->set_halign(Gtk::ALIGN_START);  // a wider slot leaves its control as it is
+  }
   alertBox_.pack_start(*first, Gtk::PACK_SHRINK);
 
   // Second line: the texts and the severity.
@@ -229,7 +231,6 @@ void SecurityEventsScreen::buildAlertBox() {
   second->set_row_spacing(6);
   auto addEntry = [&](Gtk::Entry& entry, int width, std::string AlertFilter::*field) {
     entry.set_size_request(width, -1);
-    entry.set_width_chars(4);
     second->add(entry);
     entry.signal_changed().connect([this, &entry, field] {
       if (showingFilter_) return;
@@ -247,8 +248,10 @@ void SecurityEventsScreen::buildAlertBox() {
   clear_.set_relief(Gtk::RELIEF_NONE);
   clear_.signal_clicked().connect([this] { clearFilter(); });
   second->add(clear_);
-  for (Gtk::Widget* child : second->get_children())
+  for (Gtk::Widget* child : second->get_children()) {
     child->set_can_focus(false);
+    child->set_halign(Gtk::ALIGN_START);
+  }
   alertBox_.pack_start(*second, Gtk::PACK_SHRINK);
 
   window_.signal_changed().connect([this] {
@@ -282,10 +285,10 @@ void SecurityEventsScreen::buildTable() {
     cell->property_ellipsize() = Pango::ELLIPSIZE_END;
     cell->property_ypad() = 4;
     column->pack_start(*cell, true);
-    column->set_cell_data_func(
-        *cell, [this, c](Gtk::CellRenderer* r, const Gtk::TreeModel::iterator& it) {
-          renderCell(c, r, it);
-        });
+    column->set_cell_data_func(*cell,
+                               [this, c](Gtk::CellRenderer* r, const Gtk::TreeModel::iterator& it) {
+                                 renderCell(c, r, it);
+                               });
     column->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
     column->set_fixed_width(kWidths[c]);
     column->set_resizable(true);
@@ -447,11 +450,10 @@ void SecurityEventsScreen::askSilence(const SecurityEventModel& alert) {
   if (alert.sid <= 0 || !provider_.isAdmin()) return;
   if (detailsDialog_) detailsDialog_->hide();
   const std::int64_t sid = alert.sid;
-  silenceDialog_ = confirmationDialog(
-      *this, text("sec.tysta_signaturen"),
-      alert.signature + "\nSID " + std::to_string(sid) + "\n\n" +
-          text("sec.tysta_signaturen_forklaring").raw(),
-      text("main.cancel"), text("sec.tysta"), true);
+  silenceDialog_ = confirmationDialog(*this, text("sec.tysta_signaturen"),
+                                      alert.signature + "\nSID " + std::to_string(sid) + "\n\n" +
+                                          text("sec.tysta_signaturen_forklaring").raw(),
+                                      text("main.cancel"), text("sec.tysta"), true);
   silenceDialog_->signal_response().connect([this, sid](int response) {
     silenceDialog_->hide();
     if (response == Gtk::RESPONSE_OK) scope_.spawn(silence(sid));
@@ -511,31 +513,33 @@ void SecurityEventsScreen::refreshTexts() {
     Gtk::Entry* entry;
     const char* key;
   };
-  for (const Field& f : {Field{&time_, "sec.tid"}, Field{&signature_, "sec.signatur"},
-                         Field{&category_, "sec.kategori"}, Field{&sourceText_, "sec.kalla_ip_port"},
-                         Field{&destination_, "sec.mal_ip_port"},
-                         Field{&protocol_, "sec.protokoll"}}) {
+  for (const Field& f :
+       {Field{&time_, "sec.tid"}, Field{&signature_, "sec.signatur"},
+        Field{&category_, "sec.kategori"}, Field{&sourceText_, "sec.kalla_ip_port"},
+        Field{&destination_, "sec.mal_ip_port"}, Field{&protocol_, "sec.protokoll"}}) {
     f.entry->set_placeholder_text(text(f.key));
+    // Wide enough for its placeholder where the line has room.
+    f.entry->set_width_chars(static_cast<int>(text(f.key).size()) + 2);
     f.entry->get_accessible()->set_name(text(f.key));
   }
   showingFilter_ = true;
   window_.remove_all();
-  for (const auto& [value, key] : std::vector<std::pair<const char*, const char*>>{
-           {"ALL", "sec.time_all"},
-           {"15m", "sec.time_15m"},
-           {"1h", "sec.time_1h"},
-           {"6h", "sec.time_6h"},
-           {"24h", "sec.time_24h"},
-           {"7d", "sec.time_7d"}}) {
+  for (const auto& [value, key] :
+       std::vector<std::pair<const char*, const char*>>{{"ALL", "sec.time_all"},
+                                                        {"15m", "sec.time_15m"},
+                                                        {"1h", "sec.time_1h"},
+                                                        {"6h", "sec.time_6h"},
+                                                        {"24h", "sec.time_24h"},
+                                                        {"7d", "sec.time_7d"}}) {
     window_.append(value, text(key));
   }
   window_.get_accessible()->set_name(text("sec.time_window"));
   severity_.remove_all();
-  for (const auto& [value, key] : std::vector<std::pair<const char*, const char*>>{
-           {"ALL", "sec.allvarlighet_alla"},
-           {"1", "sec.allvarlighet_1_hog"},
-           {"2", "sec.allvarlighet_2_medel"},
-           {"3", "sec.allvarlighet_3_lag"}}) {
+  for (const auto& [value, key] :
+       std::vector<std::pair<const char*, const char*>>{{"ALL", "sec.allvarlighet_alla"},
+                                                        {"1", "sec.allvarlighet_1_hog"},
+                                                        {"2", "sec.allvarlighet_2_medel"},
+                                                        {"3", "sec.allvarlighet_3_lag"}}) {
     severity_.append(value, text(key));
   }
   severity_.get_accessible()->set_name(text("sec.allvarlighet"));
@@ -567,8 +571,8 @@ void SecurityEventsScreen::showFilter() {
 }
 
 void SecurityEventsScreen::refreshRows() {
-  const auto now = std::chrono::time_point_cast<std::chrono::microseconds>(
-      std::chrono::system_clock::now());
+  const auto now =
+      std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
   static const TimeZone zone = TimeZone::local();
   shown_ = shownAlerts(events_, filter_, now, zone);
 

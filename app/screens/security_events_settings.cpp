@@ -52,7 +52,9 @@ IdsSettingsCard::IdsSettingsCard(ConfigProvider& provider)
     choices_.interfaceDevice = interface_.get_active_id();
     rebuild();  // the enable switch may become usable
   });
-  pack_start(*captioned(interfaceCaption_, interface_, 260), Gtk::PACK_SHRINK);
+  Gtk::Box* interfaceBox = captioned(interfaceCaption_, interface_, 260);
+  interfaceBox->set_halign(Gtk::ALIGN_START);
+  pack_start(*interfaceBox, Gtk::PACK_SHRINK);
   pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
 
   auto* autoRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 10);
@@ -85,6 +87,7 @@ IdsSettingsCard::IdsSettingsCard(ConfigProvider& provider)
   for (Gtk::Widget* child : controls->get_children()) {
     child->set_can_focus(false);
     child->set_valign(Gtk::ALIGN_END);
+    child->set_halign(Gtk::ALIGN_START);  // a wider slot leaves its control as it is
   }
   pack_start(*controls, Gtk::PACK_SHRINK);
 

@@ -103,8 +103,7 @@ TEST_F(SecurityTest, AnAlertsDetailsSilencingItAndReEnablingItUnderIdsRules) {
   // The live stream shows the newest alert first.
   const auto& shown = events->events();
   EXPECT_GE(shown.front().timestamp, shown.back().timestamp);
-  EXPECT_EQ(events->countText(),
-            std::to_string(shown.size()) + " larm (realtidsström eve.json)");
+  EXPECT_EQ(events->countText(), std::to_string(shown.size()) + " larm (realtidsström eve.json)");
 
   // The first alert with a signature id that is not a decoder alert.
   std::size_t row = 0;
@@ -298,7 +297,8 @@ TEST_F(SecurityTest, CategoriesOffAndOnAndARefusedChange) {
   // While the agent reports the update, the view reloads every 5 seconds.
   const int reads = agent.requestsTo("GET", "/api/v1/ids/rules");
   timers.advance(IdsRulesScreen::kUpdatePoll);
-  ASSERT_TRUE(testing::runUntil([&] { return agent.requestsTo("GET", "/api/v1/ids/rules") > reads; }));
+  ASSERT_TRUE(
+      testing::runUntil([&] { return agent.requestsTo("GET", "/api/v1/ids/rules") > reads; }));
   ASSERT_TRUE(testing::runUntil([&] { return !rules->busy(); }));
 
   rules->categorySwitch("games")->set_active(true);

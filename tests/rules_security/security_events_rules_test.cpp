@@ -75,12 +75,12 @@ TEST(SecurityTimeWindow, WindowsMeasureBackFromNow) {
     const char* window;
     bool passes;
   } cases[] = {
-      {at(2026, 1, 15, 10, 10), "15m", true},  {at(2026, 1, 15, 10, 10), "1h", true},
-      {at(2026, 1, 15, 10, 10), "7d", true},   {at(2026, 1, 15, 10, 20), "15m", false},
-      {at(2026, 1, 15, 10, 20), "1h", true},   {at(2026, 1, 15, 16, 0), "6h", true},
-      {at(2026, 1, 15, 16, 1), "6h", false},   {at(2026, 1, 16, 10, 1), "24h", false},
-      {at(2026, 1, 22, 10, 0), "7d", true},    {at(2026, 1, 22, 10, 1), "7d", false},
-      {at(2030, 1, 1, 0, 0), "ALL", true},     {at(2026, 1, 15, 9, 0), "15m", true},  // future
+      {at(2026, 1, 15, 10, 10), "15m", true}, {at(2026, 1, 15, 10, 10), "1h", true},
+      {at(2026, 1, 15, 10, 10), "7d", true},  {at(2026, 1, 15, 10, 20), "15m", false},
+      {at(2026, 1, 15, 10, 20), "1h", true},  {at(2026, 1, 15, 16, 0), "6h", true},
+      {at(2026, 1, 15, 16, 1), "6h", false},  {at(2026, 1, 16, 10, 1), "24h", false},
+      {at(2026, 1, 22, 10, 0), "7d", true},   {at(2026, 1, 22, 10, 1), "7d", false},
+      {at(2030, 1, 1, 0, 0), "ALL", true},    {at(2026, 1, 15, 9, 0), "15m", true},  // future
   };
   for (const auto& c : cases) {
     EXPECT_EQ(inTimeWindow(a, c.window, c.now, kZone), c.passes) << c.window;
@@ -155,8 +155,7 @@ TEST_F(SecurityFilterTest, EachFilterKeepsItsAlertsInOrder) {
        {2}},
       {"source port", with([](AlertFilter& f) { f.source = ":443"; }), {1}},
       {"destination port", with([](AlertFilter& f) { f.destination = ":22"; }), {2}},
-      {"an alert without addresses shows ':0'", with([](AlertFilter& f) { f.source = ":0"; }),
-       {3}},
+      {"an alert without addresses shows ':0'", with([](AlertFilter& f) { f.source = ":0"; }), {3}},
       {"category", with([](AlertFilter& f) { f.category = "decode"; }), {3}},
       {"protocol", with([](AlertFilter& f) { f.protocol = "tcp"; }), {1, 2}},
       {"time text", with([](AlertFilter& f) { f.time = "01/10"; }), {3}},
@@ -206,9 +205,9 @@ TEST(SecurityTexts, CountsAddressesAndSeverities) {
 
 // --- The IDS settings card ---------------------------------------------------------------
 
-const nlohmann::json kInterfaces = nlohmann::json::array(
-    {{{"id", "if_1"}, {"device", "eth0"}, {"zone", "WAN"}},
-     {{"id", "if_2"}, {"device", "eth1"}, {"zone", "LAN"}}});
+const nlohmann::json kInterfaces =
+    nlohmann::json::array({{{"id", "if_1"}, {"device", "eth0"}, {"zone", "WAN"}},
+                           {{"id", "if_2"}, {"device", "eth1"}, {"zone", "LAN"}}});
 const nlohmann::json kObjects = nlohmann::json::array(
     {{{"id", "obj_a"}, {"name", "Servers"}}, {{"id", "obj_ips"}, {"name", "IPS - Auto block"}}});
 
@@ -223,9 +222,8 @@ TEST(IdsSettings, ChoicesStartFromTheSectionAndKeepWhatWasChosen) {
         {{"interface", "eth1"}, {"auto_block_object_id", "obj_a"}, {"auto_block_severity", 0}}}});
   EXPECT_EQ(settledChoices(set, {}), (IdsChoices{"eth1", "obj_a", 2}));
   EXPECT_EQ(settledChoices(set, {"eth0", "obj_ips", 3}), (IdsChoices{"eth0", "obj_ips", 3}));
-  EXPECT_EQ(interfaceOptions(set),
-            (std::vector<std::pair<std::string, std::string>>{{"eth0", "eth0 (WAN)"},
-                                                              {"eth1", "eth1 (LAN)"}}));
+  EXPECT_EQ(interfaceOptions(set), (std::vector<std::pair<std::string, std::string>>{
+                                       {"eth0", "eth0 (WAN)"}, {"eth1", "eth1 (LAN)"}}));
   EXPECT_EQ(objectOptions(set).back(),
             (std::pair<std::string, std::string>{"obj_ips", "IPS - Auto block"}));
 }
@@ -240,14 +238,13 @@ TEST(IdsSettings, TheEnableSwitchNeedsAnInterfaceUnlessItIsOn) {
 }
 
 TEST(IdsSettings, EachSaveWritesItsFields) {
-  const ConfigModel doc = document(
-      {{"interfaces", kInterfaces},
-       {"ids",
-        {{"enabled", false},
-         {"interface", "eth0"},
-         {"auto_block", false},
-         {"auto_block_object_id", "old"},
-         {"auto_block_severity", 1}}}});
+  const ConfigModel doc = document({{"interfaces", kInterfaces},
+                                    {"ids",
+                                     {{"enabled", false},
+                                      {"interface", "eth0"},
+                                      {"auto_block", false},
+                                      {"auto_block_object_id", "old"},
+                                      {"auto_block_severity", 1}}}});
   const IDSConfigModel section = idsSectionOf(doc);
   const IdsChoices choices{"eth1", "obj_ips", 3};
 
@@ -298,7 +295,8 @@ TEST(IdsSettings, EmptyListsKeepTheRunningDocumentsLists) {
 
   // No running document, or one without lists: the lists stay empty.
   for (const std::optional<ConfigModel>& other :
-       {std::optional<ConfigModel>(), std::optional<ConfigModel>(document(nlohmann::json::object()))}) {
+       {std::optional<ConfigModel>(),
+        std::optional<ConfigModel>(document(nlohmann::json::object()))}) {
     const ConfigModel none = documentWithIds(working, other, idsSectionOf(working));
     ASSERT_TRUE(none.ids);
     EXPECT_TRUE(none.ids->disabledSignatures.empty());
