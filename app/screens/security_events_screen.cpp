@@ -188,10 +188,9 @@ void SecurityEventsScreen::buildAlertBox() {
   count_.set_ellipsize(Pango::ELLIPSIZE_END);
   count_.get_style_context()->add_class("muted");
   head->pack_start(count_, Gtk::PACK_EXPAND_WIDGET);
-  Gtk::Button* help = iconButton(Icon::helpOutline, "?");
-  help->signal_clicked().connect([this] { showInfo(); });
-  help->set_name("sec-help");
-  head->pack_start(*help, Gtk::PACK_SHRINK);
+  help_ = iconButton(Icon::helpOutline, text("sec.vad_ar_ids_och_vad_betyder"));
+  help_->signal_clicked().connect([this] { showInfo(); });
+  head->pack_start(*help_, Gtk::PACK_SHRINK);
   alertBox_.pack_start(*head, Gtk::PACK_SHRINK);
 
   // First filter line: the window and the blocking chip.
@@ -501,6 +500,8 @@ void SecurityEventsScreen::refreshTexts() {
   intro_.set_text(text("sec.passiv_overvakning_suricata_af_packet_lage"));
   refresh_.set_tooltip_text(text("conn.uppdatera_nu"));
   refresh_.get_accessible()->set_name(text("conn.uppdatera_nu"));
+  help_->set_tooltip_text(text("sec.vad_ar_ids_och_vad_betyder"));
+  help_->get_accessible()->set_name(text("sec.vad_ar_ids_och_vad_betyder"));
   liveTabText_.set_text(text("sec.mode_live"));
   historyTabText_.set_text(text("sec.mode_history"));
   liveTab_.get_accessible()->set_name(text("sec.mode_live"));

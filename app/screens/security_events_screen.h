@@ -126,6 +126,7 @@ class SecurityEventsScreen : public Gtk::ScrolledWindow {
   Gtk::Label* badgeIcon_ = nullptr;
   Gtk::Label badgeText_;
   Gtk::Label count_;
+  Gtk::Button* help_ = nullptr;
   Gtk::Label windowCaption_;
   Gtk::ComboBoxText window_;
   Gtk::ToggleButton blocking_;

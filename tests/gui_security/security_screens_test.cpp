@@ -320,5 +320,57 @@ TEST_F(SecurityTest, CategoriesOffAndOnAndARefusedChange) {
   EXPECT_TRUE(rules->categorySwitch("dns")->get_active());  // as the agent kept it
 }
 
+TEST_F(SecurityTest, FailuresShowTheirTextsAndTheHelpExplainsTheAlerts) {
+  logIn();
+  agent.run([](agent::Agent& a) {
+    agent::Fault failing;
+    failing.path = "/api/v1/diagnostics/security-events";
+    failing.status = 500;
+    failing.count = 1;
+    a.faults().add(failing);
+  });
+  area = std::make_unique<NoticeArea>(timers);
+  events = std::make_unique<SecurityEventsScreen>(*provider, timers);
+  area->add(*events);
+  show(*area);
+  ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
+  EXPECT_EQ(events->emptyText(), "No alerts yet.");
+  events->refreshNow();
+  ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
+  ASSERT_FALSE(events->events().empty());
+  EXPECT_EQ(events->emptyText(), "");
+
+  events->showInfo();
+  ASSERT_TRUE(events->infoDialog());
+  const auto help = labelsOf(*events->infoDialog());
+  for (const char* key : {"sec.help_head_1", "sec.help_head_2", "sec.help_head_3",
+                          "sec.help_head_4", "sec.help_para_4"}) {
+    EXPECT_TRUE(contains(help, std::string(tr(key)))) << key;
+  }
+  events->infoDialog()->hide();
+
+  agent.run([](agent::Agent& a) {
+    agent::Fault refused;
+    refused.path = "/api/v1/ids/rules";
+    refused.method = "POST";
+    refused.status = 409;
+    refused.body = "The rule update is still running.";
+    refused.count = 1;
+    a.faults().add(refused);
+  });
+  SecurityEventModel alert;
+  for (const SecurityEventModel& a : events->events()) {
+    if (a.sid > 0) alert = a;
+  }
+  ASSERT_GT(alert.sid, 0);
+  events->askSilence(alert);
+  ASSERT_TRUE(events->silenceDialog());
+  events->silenceDialog()->response(Gtk::RESPONSE_OK);
+  ASSERT_TRUE(testing::runUntil([&] { return !area->text().empty(); }));
+  EXPECT_EQ(area->text(), "Could not silence signature: The rule update is still running.");
+  EXPECT_EQ(area->color(), NoticeColor::error);
+  EXPECT_FALSE(silencedIn(running(), alert.sid));
+}
+
 }  // namespace
 }  // namespace velmora
