@@ -238,8 +238,8 @@ TEST_F(LiveDataTest, AutoBlockAddsTheSourcesOfAlertsToTheChosenObject) {
   ASSERT_FALSE(blocked.empty());
   EXPECT_EQ(valuesIn(read("/api/v1/config/candidate")), blocked);  // no change is pending
   std::set<std::string> alerting;
-  for (const auto& a : read("/api/v1/diagnostics/security-events",
-                            {{"source", "history"}, {"limit", "5000"}})) {
+  for (const auto& a :
+       read("/api/v1/diagnostics/security-events", {{"source", "history"}, {"limit", "5000"}})) {
     if (a["severity"].get<int>() <= limit) alerting.insert(a["src_ip"].get<std::string>());
   }
   for (const std::string& ip : blocked) {
