@@ -123,6 +123,7 @@ void Agent::dispatchNow(Request request, Reply reply) {
     reply(Response::text(503, "The agent is restarting."));
     return;
   }
+  ids_->syncAutoBlock();
   router_->dispatch(std::move(request), std::move(reply));
 }
 

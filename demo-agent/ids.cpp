@@ -336,6 +336,47 @@ Json IdsEngine::securityEvents(const Request& request) {
   return out;
 }
 
+void IdsEngine::syncAutoBlock() {
+  const TimePoint now = sim_.now();
+  const TimePoint from = blockedUntil_ ? std::max(*blockedUntil_, now - kLiveSpan) : now;
+  blockedUntil_ = now;
+  const Json& ids = idsSection(sim_.running());
+  if (!ids.value("auto_block", false) || from >= now) return;
+  const std::string objectId = ids.value("auto_block_object_id", "");
+  const Json& severityValue = ids.value("auto_block_severity", Json(2));
+  const int limit = severityValue.is_number_integer() ? severityValue.get<int>() : 2;
+  if (objectId.empty()) return;
+  std::set<std::string> own;
+  for (const auto& i : sim_.network().interfaces) {
+    if (!i.address.empty()) own.insert(i.address);
+  }
+  std::vector<std::string> sources;
+  for (const Alert& a : alerts(from, now, "", static_cast<std::size_t>(-1))) {
+    if (a.severity > limit || a.srcIp.empty() || own.count(a.srcIp)) continue;
+    if (std::find(sources.begin(), sources.end(), a.srcIp) == sources.end())
+      sources.push_back(a.srcIp);
+  }
+  if (sources.empty()) return;
+  // Oldest first, as they were blocked.
+  std::reverse(sources.begin(), sources.end());
+  agent_.config().maintain([&](Json& doc) {
+    if (!doc.contains("objects") || !doc["objects"].is_array()) return false;
+    bool changed = false;
+    for (Json& object : doc["objects"]) {
+      if (!object.is_object() || object.value("id", "") != objectId) continue;
+      Json& values = object["values"];
+      if (!values.is_array()) values = Json::array();
+      for (const std::string& ip : sources) {
+        if (std::find(values.begin(), values.end(), Json(ip)) != values.end()) continue;
+        values.push_back(ip);
+        changed = true;
+      }
+    }
+    return changed;
+  });
+  agent_.log("ids: auto-block added " + std::to_string(sources.size()) + " source address(es)");
+}
+
 std::string IdsEngine::updateStatus() const {
   if (!changedAt_) return "inactive";
   auto since = agent_.clock().now() - *changedAt_;

@@ -9,6 +9,9 @@
 // switched-off categories ("ids" of the running document) raise no alerts. A rule change
 // is written into the running document (and the candidate) and "reloads" the engine:
 // "update_status" is "activating" and then "active" for a minute, then "inactive".
+// Auto-blocking ("ids.auto_block" of the running document): the source addresses of the
+// alerts up to "auto_block_severity" are added to the values of the object
+// "auto_block_object_id" as the alerts happen (the appliance's own addresses excepted).
 
 #include <map>
 #include <optional>
@@ -55,6 +58,9 @@ class IdsEngine {
   // {"silence_sid": n} or {"unsilence_sid": n}); refusals throw HttpError.
   Json change(const Json& body);
   std::string updateStatus() const;
+  // Adds the sources of the alerts since the previous call (at most the last day) to the
+  // auto-block object while auto-blocking is on; the agent calls it before each request.
+  void syncAutoBlock();
 
  private:
   std::vector<Alert> slotAlerts(long long slot);
@@ -63,6 +69,7 @@ class IdsEngine {
   Agent& agent_;
   Simulation& sim_;
   std::optional<TimePoint> changedAt_;
+  std::optional<TimePoint> blockedUntil_;  // alerts before this were looked at
 };
 
 }  // namespace velmora::agent

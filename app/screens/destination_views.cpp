@@ -10,7 +10,9 @@
 #include "app/screens/policies_screen.h"
 #include "app/screens/device_dashboard_screen.h"
 #include "app/screens/network_health_screen.h"
+#include "app/screens/ids_rules_screen.h"
 #include "app/screens/routes_screen.h"
+#include "app/screens/security_events_screen.h"
 #include "app/screens/services_screen.h"
 #include "app/screens/settings_screen.h"
 #include "app/screens/vpn_screen.h"
@@ -71,6 +73,10 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<ServicesScreen>(provider, timers);
     case DestinationView::vpn:
       return std::make_unique<VpnScreen>(provider, timers);
+    case DestinationView::securityEvents:
+      return std::make_unique<SecurityEventsScreen>(provider, timers);
+    case DestinationView::idsRules:
+      return std::make_unique<IdsRulesScreen>(provider, timers);
     case DestinationView::settings:
       return std::make_unique<SettingsScreen>(provider, timers);
     default:

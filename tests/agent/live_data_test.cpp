@@ -1,5 +1,7 @@
 // The live data: counters that grow, a log that honours its window and cap, services,
 // leases, IDS rule changes, VPN key material and fetched lists, on the hand-driven clock.
+#include <set>
+
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -214,6 +216,47 @@ TEST_F(LiveDataTest, SilencingASignatureReloadsTheRulesAndStopsItsAlerts) {
                           Json::object(), Json{{"silence_sid", 5}, {"unsilence_sid", 5}}}) {
     EXPECT_GE(post("/api/v1/ids/rules", bad, token).status, 400) << bad;
   }
+}
+
+TEST_F(LiveDataTest, AutoBlockAddsTheSourcesOfAlertsToTheChosenObject) {
+  const std::string objectId = agent->config().running()["ids"]["auto_block_object_id"];
+  const int limit = agent->config().running()["ids"]["auto_block_severity"];
+  auto valuesIn = [&](const Json& doc) {
+    std::set<std::string> out;
+    for (const auto& o : doc["objects"]) {
+      if (o["id"] == objectId) {
+        for (const auto& v : o["values"])
+          out.insert(v.get<std::string>());
+      }
+    }
+    return out;
+  };
+  EXPECT_TRUE(valuesIn(read("/api/v1/config/running")).empty());  // nothing before the start
+
+  clock.advance(std::chrono::hours(6));
+  const std::set<std::string> blocked = valuesIn(read("/api/v1/config/running"));
+  ASSERT_FALSE(blocked.empty());
+  EXPECT_EQ(valuesIn(read("/api/v1/config/candidate")), blocked);  // no change is pending
+  std::set<std::string> alerting;
+  for (const auto& a :
+       read("/api/v1/diagnostics/security-events", {{"source", "history"}, {"limit", "5000"}})) {
+    if (a["severity"].get<int>() <= limit) alerting.insert(a["src_ip"].get<std::string>());
+  }
+  for (const std::string& ip : blocked) {
+    EXPECT_TRUE(alerting.count(ip)) << ip << " raised no alert up to severity " << limit;
+  }
+  for (const auto& i : agent->config().running()["interfaces"]) {
+    const std::string own = i.value("ipv4", "");
+    EXPECT_FALSE(blocked.count(own.substr(0, own.find('/')))) << own;
+  }
+
+  // Switched off, the object keeps what it holds and gains nothing.
+  agent->config().maintain([](Json& doc) {
+    doc["ids"]["auto_block"] = false;
+    return true;
+  });
+  clock.advance(std::chrono::hours(6));
+  EXPECT_EQ(valuesIn(read("/api/v1/config/running")), blocked);
 }
 
 TEST_F(LiveDataTest, AlertsOfTheLiveStreamAndTheHistory) {
