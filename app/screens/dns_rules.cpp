@@ -6,6 +6,7 @@
 #include "app/base/match_text.h"
 #include "app/localization.h"
 #include "app/screens/interfaces_rules.h"
+#include "app/screens/objects_rules.h"
 
 namespace velmora {
 
@@ -45,12 +46,6 @@ std::string blocklistKindLabel(std::string_view kind) {
   if (kind == kStevenBlackKind) return "StevenBlack hosts";
   if (kind == kCustomUrlKind) return std::string(tr("dns.anpassad_url"));
   return std::string(kind);
-}
-
-std::string shortTime(std::string_view text, const TimeZone& zone) {
-  const std::optional<ServerTime> time = parseServerTime(text, zone);
-  if (!time) return std::string(text);
-  return zone.format(*time).substr(0, 16);  // "YYYY-MM-DD hh:mm"
 }
 
 std::optional<BlocklistStatus> blocklistStatus(const DNSBlocklistSourceModel& list,

@@ -54,12 +54,8 @@ DNSConfigModel withLocalDomain(const DNSConfigModel& dns, std::string_view domai
 // A blocklist kind's label ("StevenBlack hosts", "Custom URL"); any other kind as itself.
 std::string blocklistKindLabel(std::string_view kind);
 
-// "Uppdaterad: 2025-03-09 07:05": the ISO time in `zone` as year-month-day hour:minute;
-// text that does not parse unchanged.
-std::string shortTime(std::string_view text, const TimeZone& zone = TimeZone::local());
-
 // The status line below a blocklist row: none until the agent has written an update time
-// or an error.
+// or an error. The time is shortTime() of the objects view ("2025-03-09 07:05").
 struct BlocklistStatus {
   std::string updated;  // "Uppdaterad: ..." or "Aldrig uppdaterad"
   std::string error;    // "Fel: ..." or empty

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/localization.h"
+#include "app/screens/objects_rules.h"
 
 namespace velmora {
 namespace {
