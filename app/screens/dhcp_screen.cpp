@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <gtkmm/flowbox.h>
-
 #include "app/base/timer_source.h"
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
@@ -37,7 +35,10 @@ std::string dhcpStyle(const Palette& p) {
          ".dhcp-column-plain { color: " +
          p.textMuted.css() +
          "; font-weight: bold; }\n"
-         ".dhcp-table { padding: 8px; }\n.dhcp-mono { font-family: monospace; }\n";
+         ".dhcp-table { padding: 8px; }\n.dhcp-mono { font-family: monospace; }\n"
+         "button.icon-button.dhcp-pin { color: " +
+         p.caution.css() + "; }\nbutton.icon-button.dhcp-danger { color: " + p.danger.css() +
+         "; }\nentry.dhcp-search { padding: 6px 10px; }\n";
 }
 
 Gtk::Label* cell(const std::string& value, const char* styleClass = nullptr) {
@@ -174,11 +175,6 @@ DhcpScreen::DhcpScreen(ConfigProvider& provider, TimerSource& timers)
   intro_.get_style_context()->add_class("muted");
   pack_start(intro_, Gtk::PACK_SHRINK);
 
-  auto* bar = Gtk::make_managed<Gtk::FlowBox>();
-  bar->set_selection_mode(Gtk::SELECTION_NONE);
-  bar->set_column_spacing(8);
-  bar->set_row_spacing(8);
-  bar->set_max_children_per_line(3);
   for (Gtk::Button* view : {&leasesButton_, &reservationsButton_})
     view->get_style_context()->add_class("dhcp-view");
   leasesButton_.signal_clicked().connect([this] { showTable(Table::leases); });
@@ -187,38 +183,31 @@ DhcpScreen::DhcpScreen(ConfigProvider& provider, TimerSource& timers)
   addReservation_.signal_clicked().connect([this] { showReservationDialog({}); });
   toggle_.pack_start(leasesButton_, Gtk::PACK_SHRINK);
   toggle_.pack_start(reservationsButton_, Gtk::PACK_SHRINK);
-  pack_start(toggle_, Gtk::PACK_SHRINK);
-  bar->add(addReservation_);
-  addReservation_.set_halign(Gtk::ALIGN_START);
+  toggle_.pack_end(addReservation_, Gtk::PACK_SHRINK);
   addReservation_.set_no_show_all(true);
+  pack_start(toggle_, Gtk::PACK_SHRINK);
 
-  auto* filters = Gtk::make_managed<Gtk::FlowBox>();
-  filters->set_selection_mode(Gtk::SELECTION_NONE);
-  filters->set_column_spacing(8);
-  filters->set_row_spacing(8);
-  filters->set_max_children_per_line(4);
+  auto* filters = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   search_.set_size_request(kSearchWidth, -1);
+  search_.get_style_context()->add_class("dhcp-search");
   search_.signal_search_changed().connect([this] {
     filter_.search = search_.get_text();
     rebuildTable();
   });
-  filters->add(search_);
+  filters->pack_start(search_, Gtk::PACK_SHRINK);
   interfaceChoice_.signal_changed().connect([this] {
     if (updating_) return;
     const std::string id = interfaceChoice_.get_active_id();
     if (!id.empty()) setInterfaceFilter(id);
   });
-  filters->add(interfaceChoice_);
+  filters->pack_start(interfaceChoice_, Gtk::PACK_SHRINK);
   count_.get_style_context()->add_class("muted");
-  filters->add(count_);
+  filters->pack_start(count_, Gtk::PACK_SHRINK);
   clear_.get_style_context()->add_class("flat");
   clear_.signal_clicked().connect([this] { clearFilter(); });
   clear_.set_no_show_all(true);
-  filters->add(clear_);
-  for (Gtk::Widget* child : filters->get_children())
-    child->set_halign(Gtk::ALIGN_START);
+  filters->pack_start(clear_, Gtk::PACK_SHRINK);
   pack_start(*filters, Gtk::PACK_SHRINK);
-  pack_start(*bar, Gtk::PACK_SHRINK);
 
   grid_.get_style_context()->add_class("dhcp-table");
   grid_.set_column_spacing(14);
@@ -385,7 +374,7 @@ void DhcpScreen::buildLeaseTable() {
       } else {
         Gtk::Button* pin = rowActionButton(
             Icon::pushPin, text("dhcp.reservera_denna_ip_till_mac_adressen"), label);
-        pin->get_style_context()->add_class("caution-text");
+        pin->get_style_context()->add_class("dhcp-pin");
         pin->set_halign(Gtk::ALIGN_START);
         pin->signal_clicked().connect([this, lease] {
           showReservationDialog({lease.hostname, lease.mac, lease.ip, lease.interface});
@@ -393,7 +382,7 @@ void DhcpScreen::buildLeaseTable() {
         grid_.attach(*pin, 7, top);
       }
       Gtk::Button* remove = rowActionButton(Icon::trash, "Frigör (ta bort) denna lease", label);
-      remove->get_style_context()->add_class("danger-text");
+      remove->get_style_context()->add_class("dhcp-danger");
       remove->set_halign(Gtk::ALIGN_START);
       remove->signal_clicked().connect([this, lease] { confirmDeleteLease(lease); });
       grid_.attach(*remove, 8, top);
@@ -448,7 +437,7 @@ void DhcpScreen::buildReservationTable() {
         showReservationDialog({res.hostname, res.mac, res.ip, entry.device}, entry);
       });
       Gtk::Button* remove = rowActionButton(Icon::trash, text("dhcp.ta_bort"), label);
-      remove->get_style_context()->add_class("danger-text");
+      remove->get_style_context()->add_class("dhcp-danger");
       remove->signal_clicked().connect([this, entry] { deleteReservation(entry); });
       actions->pack_start(*edit, Gtk::PACK_SHRINK);
       actions->pack_start(*remove, Gtk::PACK_SHRINK);

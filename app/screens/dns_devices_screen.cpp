@@ -31,7 +31,10 @@ std::string devicesStyle(const Palette& p) {
          p.text.css() +
          "; }\n"
          ".dnsdev-column { color: " +
-         p.textMuted.css() + "; font-weight: bold; }\n.dnsdev-mono { font-family: monospace; }\n";
+         p.textMuted.css() +
+         "; font-weight: bold; }\n.dnsdev-mono { font-family: monospace; font-size: 10pt; }\n"
+         "button.icon-button.dnsdev-danger { color: " +
+         p.danger.css() + "; }\nentry.dnsdev-search { padding: 6px 10px; }\n";
 }
 
 void setLabel(Gtk::Label& label, const char* styleClass) {
@@ -136,6 +139,7 @@ DnsDevicesScreen::DnsDevicesScreen(ConfigProvider& provider, TimerSource&)
   devicesHeading_.set_hexpand(true);
   devicesTop->add(devicesHeading_);
   search_.set_size_request(kSearchWidth, -1);
+  search_.get_style_context()->add_class("dnsdev-search");
   search_.set_halign(Gtk::ALIGN_END);
   search_.signal_search_changed().connect([this] {
     searchText_ = std::string(trimText(search_.get_text().raw()));
@@ -151,7 +155,7 @@ DnsDevicesScreen::DnsDevicesScreen(ConfigProvider& provider, TimerSource&)
   spinner_.set_no_show_all(true);
   devicesCard_.pack_start(spinner_, Gtk::PACK_SHRINK);
   devices_.set_column_homogeneous(true);
-  devices_.set_column_spacing(10);
+  devices_.set_column_spacing(6);
   devices_.set_row_spacing(6);
   devicesCard_.pack_start(devices_, Gtk::PACK_SHRINK);
   setLabel(devicesEmpty_, "muted");
@@ -206,7 +210,7 @@ void DnsDevicesScreen::rebuild() {
     row->pack_start(*address, Gtk::PACK_SHRINK);
     if (editable) {
       Gtk::Button* remove = rowActionButton(Icon::trash, text("dns.ta_bort"), record.hostname);
-      remove->get_style_context()->add_class("danger-text");
+      remove->get_style_context()->add_class("dnsdev-danger");
       remove->signal_clicked().connect([this, i] { deleteStaticRecord(i); });
       row->pack_start(*remove, Gtk::PACK_SHRINK);
     }
@@ -262,7 +266,10 @@ void DnsDevicesScreen::rebuildDevices() {
     Gtk::Label* nameCell = cell(name);
     nameCell->set_tooltip_text(name);
     devices_.attach(*nameCell, 0, top, 3, 1);
-    devices_.attach(*cell(device.ip, "dnsdev-mono"), 3, top, 2, 1);
+    // The address is never cut: its column holds it even in a narrow window.
+    Gtk::Label* address = cell(device.ip, "dnsdev-mono");
+    address->set_ellipsize(Pango::ELLIPSIZE_NONE);
+    devices_.attach(*address, 3, top, 2, 1);
     devices_.attach(*cell(device.interface, "muted"), 5, top, 2, 1);
     devices_.attach(*cell(device.zone, "accent-text"), 7, top, 2, 1);
     ++top;

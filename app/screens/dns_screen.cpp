@@ -35,7 +35,10 @@ std::string dnsStyle(const Palette& p) {
          "; }\n"
          ".dns-list-name { font-weight: bold; }\n"
          "button.dns-link { border-color: transparent; padding: 0 4px; color: " +
-         p.accent.css() + "; }\n.dns-mono { font-family: monospace; }\n";
+         p.accent.css() +
+         "; }\n.dns-mono { font-family: monospace; }\n"
+         "button.icon-button.dns-danger { color: " +
+         p.danger.css() + "; }\n";
 }
 
 Gtk::Label* wrappedLabel(const char* styleClass = nullptr) {
@@ -421,7 +424,7 @@ Gtk::Widget* DnsScreen::buildBlocklistRow(const DNSBlocklistSourceModel& list) {
   row->pack_start(*toggle, Gtk::PACK_SHRINK);
   if (editable) {
     Gtk::Button* remove = rowActionButton(Icon::trash, text("dns.ta_bort"), list.name);
-    remove->get_style_context()->add_class("danger-text");
+    remove->get_style_context()->add_class("dns-danger");
     remove->set_valign(Gtk::ALIGN_CENTER);
     remove->signal_clicked().connect([this, id] { deleteBlocklist(id); });
     row->pack_start(*remove, Gtk::PACK_SHRINK);
