@@ -163,6 +163,7 @@ DhcpScreen::DhcpScreen(ConfigProvider& provider, TimerSource& timers)
   header_.pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
   auto* refreshContent = Gtk::make_managed<Gtk::Box>();
   refreshIcon_ = iconLabel(Icon::refresh, 20);
+  refreshIcon_->set_no_show_all(true);
   refreshContent->pack_start(*refreshIcon_, Gtk::PACK_SHRINK);
   refreshContent->pack_start(refreshSpinner_, Gtk::PACK_SHRINK);
   refresh_.add(*refreshContent);
@@ -218,13 +219,14 @@ DhcpScreen::DhcpScreen(ConfigProvider& provider, TimerSource& timers)
   empty_.set_line_wrap(true);
   empty_.get_style_context()->add_class("muted");
   empty_.property_margin() = 8;
+  empty_.set_no_show_all(true);
   tableBox->pack_start(empty_, Gtk::PACK_SHRINK);
   scroller_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   scroller_.add(*tableBox);
   scroller_.get_style_context()->add_class("card");
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  refreshSpinner_.set_no_show_all(true);
   show_all();
-  refreshSpinner_.hide();
   rebuild();
   poller_.start(kPollPeriod, [this] { return startPoll(); });
 }

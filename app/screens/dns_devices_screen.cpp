@@ -118,6 +118,7 @@ DnsDevicesScreen::DnsDevicesScreen(ConfigProvider& provider, TimerSource&)
   addRecord_.get_style_context()->add_class("dnsdev-green");
   addRecord_.set_valign(Gtk::ALIGN_CENTER);
   addRecord_.signal_clicked().connect([this] { showAddStaticRecordDialog(); });
+  addRecord_.set_no_show_all(true);
   recordsTop->pack_end(addRecord_, Gtk::PACK_SHRINK);
   recordsCard_.pack_start(*recordsTop, Gtk::PACK_SHRINK);
   records_.set_selection_mode(Gtk::SELECTION_NONE);
@@ -127,6 +128,7 @@ DnsDevicesScreen::DnsDevicesScreen(ConfigProvider& provider, TimerSource&)
   });
   recordsCard_.pack_start(records_, Gtk::PACK_SHRINK);
   setLabel(recordsEmpty_, "muted");
+  recordsEmpty_.set_no_show_all(true);
   recordsCard_.pack_start(recordsEmpty_, Gtk::PACK_SHRINK);
   content_.pack_start(recordsCard_, Gtk::PACK_SHRINK);
 
@@ -217,7 +219,6 @@ void DnsDevicesScreen::rebuild() {
     records_.append(*namedListRow(*row, record.hostname, record.ip));
   }
   records_.show_all();
-  records_.set_visible(!dns.staticRecords.empty());
   recordsEmpty_.set_text(emptyListText(document ? ListState::loaded : ListState::noDocument,
                                        "dns_devices.inga_manuella_poster_tillagda_annu"));
   recordsEmpty_.set_visible(dns.staticRecords.empty());
@@ -247,7 +248,6 @@ void DnsDevicesScreen::rebuildDevices() {
   }
   devicesEmpty_.set_text(text("dns_devices.inga_dhcp_enheter_med_vardnamn_hittades"));
   devicesEmpty_.set_visible(!loading_ && shown.empty());
-  devices_.set_visible(!loading_ && !shown.empty());
   if (loading_ || shown.empty()) return;
   // Widths 3 : 2 : 2 : 2 over nine equal columns.
   const struct {

@@ -232,6 +232,7 @@ void DnsScreen::buildResolverCard() {
   saveResolver_.get_style_context()->add_class("accent");
   saveResolver_.set_halign(Gtk::ALIGN_START);
   saveResolver_.signal_clicked().connect([this] { saveResolver(); });
+  saveResolver_.set_no_show_all(true);
   resolverCard_.pack_start(saveResolver_, Gtk::PACK_SHRINK);
   setLabel(applyNote_, "caution-text");
   resolverCard_.pack_start(applyNote_, Gtk::PACK_SHRINK);
@@ -256,6 +257,7 @@ void DnsScreen::buildLocalZoneCard() {
   saveDomain_.get_style_context()->add_class("accent");
   saveDomain_.set_halign(Gtk::ALIGN_START);
   saveDomain_.signal_clicked().connect([this] { saveLocalDomain(); });
+  saveDomain_.set_no_show_all(true);
   zoneCard_.pack_start(saveDomain_, Gtk::PACK_SHRINK);
   auto* hint = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   Gtk::Label* icon = iconLabel(Icon::devices, 18);
@@ -276,6 +278,7 @@ void DnsScreen::buildBlocklistsCard() {
   addList_.get_style_context()->add_class("dns-green");
   addList_.set_valign(Gtk::ALIGN_CENTER);
   addList_.signal_clicked().connect([this] { showAddBlocklistDialog(); });
+  addList_.set_no_show_all(true);
   top->pack_end(addList_, Gtk::PACK_SHRINK);
   listsCard_.pack_start(*top, Gtk::PACK_SHRINK);
   setLabel(listsNote_, "muted");
@@ -287,6 +290,7 @@ void DnsScreen::buildBlocklistsCard() {
   });
   listsCard_.pack_start(lists_, Gtk::PACK_SHRINK);
   setLabel(listsEmpty_, "muted");
+  listsEmpty_.set_no_show_all(true);
   listsCard_.pack_start(listsEmpty_, Gtk::PACK_SHRINK);
   content_.pack_start(listsCard_, Gtk::PACK_SHRINK);
 }
@@ -363,7 +367,6 @@ void DnsScreen::rebuild() {
   for (const DNSBlocklistSourceModel& list : dns.blocklists)
     lists_.append(*buildBlocklistRow(list));
   lists_.show_all();
-  lists_.set_visible(!dns.blocklists.empty());
   listsEmpty_.set_text(emptyListText(document ? ListState::loaded : ListState::noDocument,
                                      "dns.inga_domanblocklistor_tillagda_annu"));
   listsEmpty_.set_visible(dns.blocklists.empty());

@@ -91,6 +91,8 @@ class DnsScreen : public Gtk::ScrolledWindow {
   Gtk::Label& recursiveNote() { return recursiveNote_; }
   OutlinedField* tlsField() { return tlsField_; }
   Gtk::Label& blocklistsHeading() { return listsHeading_; }
+  Gtk::Button& saveResolverButton() { return saveResolver_; }
+  Gtk::Button& addBlocklistButton() { return addList_; }
   Gtk::ListBox& blocklistRows() { return lists_; }
   Gtk::Label& blocklistsEmpty() { return listsEmpty_; }
   bool fetching(const std::string& id) const { return fetching_.count(id) > 0; }

@@ -242,3 +242,22 @@ TEST_F(DhcpScreenTest, WithoutAnyScopeNoDialogOpens) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(DhcpScreenTest, AViewerSeesTheTablesWithoutTheirEditControls) {
+  logIn();
+  provider->api.role = "viewer";
+  open();
+  ASSERT_TRUE(testing::runUntil([this] { return screen->pollsAnswered() >= 1; }));
+  // Seven sortable columns, no reserve or release column.
+  EXPECT_EQ(screen->tableGrid().get_child_at(7, 0), nullptr);
+  EXPECT_NE(screen->tableGrid().get_child_at(6, 0), nullptr);
+  screen->showTable(DhcpScreen::Table::reservations);
+  EXPECT_FALSE(screen->addReservationButton().get_visible());
+  EXPECT_EQ(screen->tableGrid().get_child_at(5, 0), nullptr);  // no actions column
+}
+
+}  // namespace
+}  // namespace velmora

@@ -197,3 +197,19 @@ TEST_F(DnsScreenTest, RowSwitchAndDeleteStoreAtOnce) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(DnsScreenTest, AViewerCannotChangeAnything) {
+  provider->api.role = "viewer";
+  open();
+  EXPECT_FALSE(screen->resolverSwitch().get_sensitive());
+  EXPECT_FALSE(screen->recursiveChoice().get_sensitive());
+  EXPECT_FALSE(screen->saveResolverButton().get_visible());
+  EXPECT_FALSE(screen->addBlocklistButton().get_visible());
+  EXPECT_FALSE(screen->blocklistsEmpty().get_visible());  // the lists are still shown
+}
+
+}  // namespace
+}  // namespace velmora
