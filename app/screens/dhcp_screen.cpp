@@ -67,6 +67,14 @@ ReservationDialog::ReservationDialog(Gtk::Widget& owner, const ReservationDraft&
           text(start.mac.empty() ? "dhcp.ny_dhcp_reservation" : "dhcp.reservera_ip_till_mac"),
           kReservationDialogMaxWidth),
       onSave_(std::move(onSave)) {
+  // An amber pin before the title.
+  const std::vector<Gtk::Widget*> rows = get_content_area()->get_children();
+  if (auto* titleRow = rows.empty() ? nullptr : dynamic_cast<Gtk::Box*>(rows.front())) {
+    Gtk::Label* pin = iconLabel(Icon::pushPin, 20);
+    pin->get_style_context()->add_class("caution-text");
+    titleRow->pack_start(*pin, Gtk::PACK_SHRINK);
+    titleRow->reorder_child(*pin, 0);
+  }
   hostname->set_text(start.hostname);
   mac->set_text(start.mac);
   ip->set_text(start.ip);
