@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <numbers>
 #include <set>
 
@@ -491,6 +492,20 @@ SimNetwork Simulation::build(const Json& doc) const {
     bool serving = dhcp && dhcp->value("enabled", false);
     int leaseTime = dhcp ? std::max(60, dhcp->value("lease_time_sec", 86400)) : 86400;
     std::set<std::string> reservedMacs;
+    // The names the pool's devices give themselves: a device that gets a reservation without
+    // a name keeps its own, so its lease and its DNS name stay the same.
+    std::map<std::string, std::string> ownNames;
+    if (serving) {
+      const auto& templates = templatesFor(i.zone);
+      for (std::size_t t = 0; t < templates.size(); ++t) {
+        std::uint64_t key = hash({ifKey, hashText("dynamic"), t});
+        std::string name = templates[t].hostname;
+        if (name.empty() && std::string(templates[t].role) == "desktop") {
+          name = "host-" + std::to_string(t + 1);
+        }
+        ownNames[macFrom(key, templates[t].oui)] = name;
+      }
+    }
     if (dhcp && dhcp->contains("reservations") && (*dhcp)["reservations"].is_array()) {
       const Json& list = (*dhcp)["reservations"];
       for (std::size_t r = 0; r < list.size(); ++r) {
@@ -501,6 +516,9 @@ SimNetwork Simulation::build(const Json& doc) const {
         h.mac = lower(res.value("mac", ""));
         h.ip = res.value("ip", "");
         if (h.mac.empty() || !parseIpv4(h.ip)) continue;
+        if (h.hostname.empty()) {
+          if (auto own = ownNames.find(h.mac); own != ownNames.end()) h.hostname = own->second;
+        }
         reservedMacs.insert(h.mac);
         h.device = i.device;
         h.zone = i.zone;
@@ -510,8 +528,11 @@ SimNetwork Simulation::build(const Json& doc) const {
         h.leaseTimeSec = leaseTime;
         std::uint64_t key = hash({ifKey, hashText(h.mac)});
         h.firstSeen = boot - std::chrono::hours(24 * Rng(key).range(60, 700));
-        // The last of several reservations belongs to a device that is gone.
-        if (list.size() >= 2 && r + 1 == list.size()) h.leftAt = boot - std::chrono::hours(70);
+        // The last of several reservations belongs to a device that is gone, unless it is one
+        // of the pool's devices (reserved from its lease): that one stays.
+        if (list.size() >= 2 && r + 1 == list.size() && !ownNames.count(h.mac)) {
+          h.leftAt = boot - std::chrono::hours(70);
+        }
         addHost(std::move(h), key);
       }
     }

@@ -9,6 +9,9 @@
 #include "app/screens/objects_screen.h"
 #include "app/screens/policies_screen.h"
 #include "app/screens/device_dashboard_screen.h"
+#include "app/screens/dhcp_screen.h"
+#include "app/screens/dns_devices_screen.h"
+#include "app/screens/dns_screen.h"
 #include "app/screens/network_health_screen.h"
 #include "app/screens/ids_rules_screen.h"
 #include "app/screens/routes_screen.h"
@@ -63,6 +66,12 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<ObjectsScreen>(provider, timers);
     case DestinationView::staticRoutes:
       return std::make_unique<RoutesScreen>(provider, timers);
+    case DestinationView::dns:
+      return std::make_unique<DnsScreen>(provider, timers);
+    case DestinationView::dnsDevices:
+      return std::make_unique<DnsDevicesScreen>(provider, timers);
+    case DestinationView::dhcp:
+      return std::make_unique<DhcpScreen>(provider, timers);
     case DestinationView::firewallLog:
       return std::make_unique<ConnectionsScreen>(provider, timers);
     case DestinationView::deviceDashboard:

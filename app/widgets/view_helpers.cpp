@@ -190,12 +190,18 @@ std::string coloredMarkup(const std::string& text, Color color, bool bold) {
 }
 
 Task<void> storeCandidate(Gtk::Widget& view, ConfigProvider& provider, ConfigModel next) {
+  Task<bool> storing = storeCandidateAwaited(view, provider, std::move(next));
+  co_await storing;
+}
+
+Task<bool> storeCandidateAwaited(Gtk::Widget& view, ConfigProvider& provider, ConfigModel next) {
   Task<bool> storing = provider.updateCandidate(std::move(next));
   const bool stored = co_await storing;
-  if (stored) co_return;
+  if (stored) co_return true;
   const std::optional<std::string> error = provider.errorMessage();
   showNotice(view, error ? *error : std::string(tr("provider.error.save_candidate_failed")),
              NoticeColor::error);
+  co_return false;
 }
 
 Glib::ustring emptyListText(ListState state, std::string_view emptyKey) {

@@ -66,6 +66,9 @@ std::string coloredMarkup(const std::string& text, Color color, bool bold = fals
 // the view closes) and, while `view` is open, shows the agent's reason as a notice when it
 // refused it. Spawn it in the view's scope: every editor stores its edits with this.
 Task<void> storeCandidate(Gtk::Widget& view, ConfigProvider& provider, ConfigModel next);
+// The same for a dialog that waits for the store: true when the agent stored `next`; on a
+// refusal the notice is shown and false returned, so the dialog can stay open.
+Task<bool> storeCandidateAwaited(Gtk::Widget& view, ConfigProvider& provider, ConfigModel next);
 
 // Why a list view shows no entries: none there, its data could not be loaded, or there is
 // no configuration document to read them from.

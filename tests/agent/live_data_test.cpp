@@ -1,6 +1,7 @@
 // The live data: counters that grow, a log that honours its window and cap, services,
 // leases, IDS rule changes, VPN key material and fetched lists, on the hand-driven clock.
 #include <set>
+#include <cctype>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -172,6 +173,52 @@ TEST_F(LiveDataTest, LeasesFollowTheReservationsAndCanBeReleased) {
   EXPECT_EQ(
       back["start_ts"],
       std::chrono::duration_cast<std::chrono::seconds>(clock.now().time_since_epoch()).count());
+}
+
+TEST_F(LiveDataTest, AReservationMadeFromALeaseMovesThatDeviceAndKeepsItsName) {
+  // Two devices of the office pool: one that names itself, one that does not.
+  auto leases = byKey(read("/api/v1/dhcp/leases"), "ip");
+  std::string named, anonymous;
+  for (const auto& [ip, lease] : leases) {
+    if (ip.rfind("192.168.10.", 0) != 0 || lease["hostname"] == "nas") continue;
+    if (lease["hostname"] == "anna-macbook") named = ip;
+    if (lease["hostname"] == "") anonymous = ip;
+  }
+  ASSERT_FALSE(named.empty());
+  ASSERT_FALSE(anonymous.empty());
+  const std::string namedMac = leases[named]["mac"];
+  std::string capitals = namedMac;
+  for (char& c : capitals)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string anonymousMac = leases[anonymous]["mac"];
+
+  Json doc = agent->config().running();
+  for (auto& ifc : doc["interfaces"]) {
+    if (ifc["device"] != "eth1") continue;
+    // Reserved without a name (and in capitals), and with a name.
+    ifc["dhcp"]["reservations"].push_back(
+        {{"hostname", ""}, {"mac", capitals}, {"ip", "192.168.10.60"}});
+    ifc["dhcp"]["reservations"].push_back(
+        {{"hostname", "door-phone"}, {"mac", anonymousMac}, {"ip", "192.168.10.61"}});
+    ifc["dhcp"]["reservations"].push_back(
+        {{"hostname", "spare"}, {"mac", "02:00:00:00:00:99"}, {"ip", "192.168.10.62"}});
+  }
+  ok(post("/api/v1/config/candidate", doc, token));
+  ok(call("POST", "/api/v1/config/apply", token));
+  ok(call("POST", "/api/v1/config/confirm", token));
+
+  auto after = byKey(read("/api/v1/dhcp/leases"), "ip");
+  ASSERT_TRUE(after.count("192.168.10.60"));
+  EXPECT_EQ(after["192.168.10.60"]["mac"], namedMac);
+  EXPECT_EQ(after["192.168.10.60"]["hostname"], "anna-macbook");
+  ASSERT_TRUE(after.count("192.168.10.61"));
+  EXPECT_EQ(after["192.168.10.61"]["hostname"], "door-phone");
+  // Each device holds one lease: the pool addresses are free again.
+  std::map<std::string, int> perMac;
+  for (const auto& [ip, lease] : after)
+    ++perMac[lease["mac"].get<std::string>()];
+  EXPECT_EQ(perMac[namedMac], 1);
+  EXPECT_EQ(perMac[anonymousMac], 1);
 }
 
 TEST_F(LiveDataTest, SilencingASignatureReloadsTheRulesAndStopsItsAlerts) {
