@@ -88,14 +88,45 @@ void drawWith(Gtk::DrawingArea& area,
 
 // --- Panels ------------------------------------------------------------------------------
 
-HudPanels::HudPanels() : Gtk::Box(Gtk::ORIENTATION_HORIZONTAL, kGap) {}
+HudPanels::HudPanels() {
+  set_has_window(false);
+  set_redraw_on_allocate(false);
+}
+
+HudPanels::~HudPanels() {
+  for (Gtk::Widget*& panel : panels_) {
+    if (panel) panel->unparent();
+    panel = nullptr;
+  }
+}
 
 void HudPanels::setPanels(Gtk::Widget& left, Gtk::Widget& centre, Gtk::Widget& right) {
   panels_[0] = &left;
   panels_[1] = &centre;
   panels_[2] = &right;
   for (Gtk::Widget* panel : panels_)
-    pack_start(*panel, Gtk::PACK_EXPAND_WIDGET);
+    panel->set_parent(*this);
+}
+
+void HudPanels::forall_vfunc(gboolean, GtkCallback callback, gpointer data) {
+  for (Gtk::Widget* panel : panels_) {
+    if (panel) callback(panel->gobj(), data);
+  }
+}
+
+void HudPanels::on_add(Gtk::Widget*) {}
+
+void HudPanels::on_remove(Gtk::Widget* child) {
+  for (Gtk::Widget*& panel : panels_) {
+    if (panel == child) {
+      panel->unparent();
+      panel = nullptr;
+    }
+  }
+}
+
+GType HudPanels::child_type_vfunc() const {
+  return G_TYPE_NONE;
 }
 
 Gtk::SizeRequestMode HudPanels::get_request_mode_vfunc() const {
@@ -106,7 +137,7 @@ void HudPanels::get_preferred_width_vfunc(int& minimum, int& natural) const {
   minimum = 0;
   natural = 0;
   for (Gtk::Widget* panel : panels_) {
-    if (!panel) continue;
+    if (!panel || !panel->get_visible()) continue;
     int min = 0;
     int nat = 0;
     panel->get_preferred_width(min, nat);
@@ -132,10 +163,9 @@ int HudPanels::stackedHeight(int index, int width) const {
   return std::max(min, nat);
 }
 
-void HudPanels::get_preferred_height_for_width_vfunc(int width, int& minimum,
-                                                     int& natural) const {
+void HudPanels::get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const {
   minimum = natural = 0;
-  if (!panels_[0]) return;
+  if (!panels_[0] || !panels_[1] || !panels_[2]) return;
   if (panelsSideBySide(width)) {
     const int available = width - 2 * kGap;
     const int widths[3] = {available * 3 / 10, available * 4 / 10,
@@ -157,7 +187,7 @@ void HudPanels::get_preferred_height_for_width_vfunc(int width, int& minimum,
 
 void HudPanels::on_size_allocate(Gtk::Allocation& allocation) {
   set_allocation(allocation);
-  if (!panels_[0]) return;
+  if (!panels_[0] || !panels_[1] || !panels_[2]) return;
   const int width = allocation.get_width();
   sideBySide_ = panelsSideBySide(width);
   if (sideBySide_) {
@@ -244,8 +274,8 @@ TacticalHudScreen::TacticalHudScreen(ConfigProvider& provider, TimerSource& time
   page->pack_start(calibrating_, Gtk::PACK_EXPAND_WIDGET);
 
   // Left panel: integrity.
-  left_ = panelCard(Icon::shield, "hud.shield.title", "hud.shield.subtitle", leftTitle_,
-                    leftSubtitle_);
+  left_ =
+      panelCard(Icon::shield, "hud.shield.title", "hud.shield.subtitle", leftTitle_, leftSubtitle_);
   gauge_.set_size_request(170, 170);
   gauge_.set_halign(Gtk::ALIGN_CENTER);
   drawWith(gauge_, [this](const auto& cr, double w, double h) {
@@ -277,8 +307,7 @@ TacticalHudScreen::TacticalHudScreen(ConfigProvider& provider, TimerSource& time
       const nlohmann::json* status = currentStatus();
       const IntegrityInputs in = IntegrityInputs::of(status);
       const double fraction = i == 0 ? in.cpu / 100 : i == 1 ? in.memory / 100 : 1;
-      paintSegments(cr, w, h, litSegments(fraction),
-                    i == 0 ? p.accent : i == 1 ? p.info : p.ok);
+      paintSegments(cr, w, h, litSegments(fraction), i == 0 ? p.accent : i == 1 ? p.info : p.ok);
     });
     left_->pack_start(bars_[i], Gtk::PACK_SHRINK);
   }
@@ -316,8 +345,8 @@ TacticalHudScreen::TacticalHudScreen(ConfigProvider& provider, TimerSource& time
   centre_->pack_start(*logBox, Gtk::PACK_SHRINK);
 
   // Right panel: radar.
-  right_ = panelCard(Icon::radar, "hud.radar.title", "hud.radar.subtitle", rightTitle_,
-                     rightSubtitle_);
+  right_ =
+      panelCard(Icon::radar, "hud.radar.title", "hud.radar.subtitle", rightTitle_, rightSubtitle_);
   radar_.set_size_request(170, 170);
   radar_.set_halign(Gtk::ALIGN_CENTER);
   drawWith(radar_, [this](const auto& cr, double w, double h) {
@@ -354,11 +383,11 @@ TacticalHudScreen::TacticalHudScreen(ConfigProvider& provider, TimerSource& time
   right_->pack_start(*matrixBox, Gtk::PACK_SHRINK);
 
   panels_.setPanels(*left_, *centre_, *right_);
-  panels_.set_no_show_all(true);
   page->pack_start(panels_, Gtk::PACK_EXPAND_WIDGET);
   add(*page);
   show_all();
   calibrating_.set_no_show_all(true);
+  panels_.set_no_show_all(true);
   onlinePill_.set_no_show_all(true);
   defensePill_.set_no_show_all(true);
 
@@ -472,8 +501,9 @@ void TacticalHudScreen::rebuild() {
   onlinePill_.set_visible(devices_.has_value());
   defensePill_.set_visible(devices_.has_value());
   if (devices_) {
-    onlinePill_.set_text(trp("hud.online_nodes", {{"online", std::to_string(onlineCount(*devices_))},
-                                                  {"total", std::to_string(devices_->devices.size())}}));
+    onlinePill_.set_text(
+        trp("hud.online_nodes", {{"online", std::to_string(onlineCount(*devices_))},
+                                 {"total", std::to_string(devices_->devices.size())}}));
     defensePill_.set_text(text("hud.defense_matrix"));
   }
   const bool waiting = loading_ && !devices_;
@@ -518,10 +548,10 @@ void TacticalHudScreen::rebuild() {
   spectrum_.set_text(text("hud.center.spectrum"));
   const std::int64_t volume = devices_ ? devices_->totals.rx + devices_->totals.tx : 0;
   total_.set_text(trp("hud.center.total", {{"volume", totalVolumeText(volume)}}));
-  downPill_.set_text("↓ " + trp("hud.center.down",
-                                {{"rate", formatBps(devices_ ? devices_->totalRxBps : 0)}}));
-  upPill_.set_text("↑ " + trp("hud.center.up",
-                              {{"rate", formatBps(devices_ ? devices_->totalTxBps : 0)}}));
+  downPill_.set_text(
+      "↓ " + trp("hud.center.down", {{"rate", formatBps(devices_ ? devices_->totalRxBps : 0)}}));
+  upPill_.set_text(
+      "↑ " + trp("hud.center.up", {{"rate", formatBps(devices_ ? devices_->totalTxBps : 0)}}));
   logTitle_.set_text(text("hud.log.title"));
   const auto lines = tickerLines(logEntries_, loading_);
   for (std::size_t i = 0; i < kTickerLines; ++i) {
@@ -633,7 +663,8 @@ std::vector<std::string> TacticalHudScreen::matrixTexts() const {
 // --- Animation ---------------------------------------------------------------------------
 
 void TacticalHudScreen::animateFrame(std::int64_t frameTimeMicros) {
-  if (firstFrame_ < 0) firstFrame_ = frameTimeMicros;
+  // The phase counts from the first frame; a clock that went back starts it over.
+  if (firstFrame_ < 0 || frameTimeMicros < firstFrame_) firstFrame_ = frameTimeMicros;
   const double seconds = static_cast<double>(frameTimeMicros - firstFrame_) / 1e6;
   phase_ = std::fmod(seconds / kPhaseSeconds, 1.0);
   stars_.step(starSpeed(receiveBitsPerSecond()));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/container.h>
 #include <gtkmm/drawingarea.h>
 #include <gtkmm/label.h>
 #include <gtkmm/listbox.h>
@@ -42,13 +43,14 @@ struct HudSources {
 
 // The three panels: side by side in widths 3 : 4 : 3 from kSideBySideWidth on, else
 // stacked (the centre panel kStackedCentreHeight high, the right one kStackedRightHeight).
-class HudPanels : public Gtk::Box {
+class HudPanels : public Gtk::Container {
  public:
   static constexpr int kGap = 12;
   static constexpr int kStackedCentreHeight = 620;
   static constexpr int kStackedRightHeight = 560;
 
   HudPanels();
+  ~HudPanels() override;
   void setPanels(Gtk::Widget& left, Gtk::Widget& centre, Gtk::Widget& right);
   bool sideBySide() const { return sideBySide_; }
 
@@ -58,6 +60,10 @@ class HudPanels : public Gtk::Box {
   void get_preferred_height_vfunc(int& minimum, int& natural) const override;
   void get_preferred_height_for_width_vfunc(int width, int& minimum, int& natural) const override;
   void on_size_allocate(Gtk::Allocation& allocation) override;
+  void forall_vfunc(gboolean includeInternals, GtkCallback callback, gpointer data) override;
+  void on_add(Gtk::Widget* child) override;
+  void on_remove(Gtk::Widget* child) override;
+  GType child_type_vfunc() const override;
 
  private:
   int stackedHeight(int index, int width) const;
@@ -115,8 +121,8 @@ class TacticalHudScreen : public Gtk::ScrolledWindow {
   void watchToplevel();
   const nlohmann::json* currentStatus() const;
   double receiveBitsPerSecond() const;
-  Gtk::Box* panelCard(Icon icon, const char* titleKey, const char* subtitleKey,
-                      Gtk::Label*& title, Gtk::Label*& subtitle);
+  Gtk::Box* panelCard(Icon icon, const char* titleKey, const char* subtitleKey, Gtk::Label*& title,
+                      Gtk::Label*& subtitle);
 
   ConfigProvider& provider_;
   HudSources sources_;

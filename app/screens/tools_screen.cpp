@@ -24,10 +24,10 @@ Glib::ustring text(std::string_view key) {
 
 std::string toolsStyle(const Palette& p) {
   auto filled = [](const char* name, Color color, Color on) {
-    return std::string(".tool-run.") + name + " { background-image: none; background-color: " +
-           color.css() + "; color: " + on.css() + "; border-color: " + color.css() +
-           "; }\n.tool-run." + name + ":disabled { background-color: " +
-           color.withAlpha(0.35).css() + "; }\n";
+    return std::string(".tool-run.") + name +
+           " { background-image: none; background-color: " + color.css() + "; color: " + on.css() +
+           "; border-color: " + color.css() + "; }\n.tool-run." + name +
+           ":disabled { background-color: " + color.withAlpha(0.35).css() + "; }\n";
   };
   return filled("accent", p.accentBg, p.onAccentBg) + filled("blue", p.info, p.onStatus) +
          filled("green", p.ok, p.onStatus) + filled("orange", p.caution, p.onStatus) +
@@ -74,7 +74,6 @@ Gtk::Box* labelled(Gtk::Label& label, Gtk::Widget& control) {
   box->pack_start(control, Gtk::PACK_SHRINK);
   return box;
 }
-
 
 }  // namespace
 
@@ -225,8 +224,7 @@ ToolsScreen::ToolsScreen(ConfigProvider& provider, TimerSource&, ToolRunner runn
     seconds_.append(std::to_string(s), std::to_string(s));
   seconds_.set_active_id(std::to_string(form_.seconds));
   seconds_.signal_changed().connect([this] {
-    if (auto n = std::stoll("0" + std::string(seconds_.get_active_id())); n > 0)
-      form_.seconds = n;
+    if (auto n = std::stoll("0" + std::string(seconds_.get_active_id())); n > 0) form_.seconds = n;
   });
   captureRow->add(*labelled(secondsLabel_, seconds_));
   captureCard->pack_start(*captureRow, Gtk::PACK_SHRINK);
