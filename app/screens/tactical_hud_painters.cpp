@@ -95,14 +95,19 @@ void paintStarField(const Cairo::RefPtr<Cairo::Context>& cr, double width, doubl
   cr->save();
   roundedRectangle(cr, width, height, 12);
   setSourceColor(cr, p.surfaceDeep);
-  cr->fill_preserve();
-  cr->clip();
+  cr->fill();
+  // No clip to the rounded corners: a clip mask would make every star cost a composite
+  // through it, and a star is drawn only while its centre is inside the area.
 
   const bool streaks = speed > 0.004;
   const double tailFactor = speed > 0.02 ? 14 : 6;
   const double streakWidth = speed > 0.03 ? 3 : 1.8;
   const bool glows = speed > 0.015;
   cr->set_line_cap(Cairo::LINE_CAP_ROUND);
+  // Up to 110 streaks, glows and discs on every frame: the faster antialiasing and a
+  // coarser curve tolerance keep a frame cheap and are invisible on moving stars.
+  cairo_set_antialias(cr->cobj(), CAIRO_ANTIALIAS_FAST);
+  cr->set_tolerance(0.5);
   for (const WarpStar& star : field.stars()) {
     const ScreenPoint at = projectStar(star.x, star.y, star.z, width, height);
     if (at.x < 0 || at.x > width || at.y < 0 || at.y > height) continue;
@@ -129,6 +134,8 @@ void paintStarField(const Cairo::RefPtr<Cairo::Context>& cr, double width, doubl
   }
 
   // The reticle.
+  cairo_set_antialias(cr->cobj(), CAIRO_ANTIALIAS_DEFAULT);
+  cr->set_tolerance(0.1);
   const double cx = width / 2;
   const double cy = height / 2;
   const double m = std::min(width, height) / 2 - 20;
