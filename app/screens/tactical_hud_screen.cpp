@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <gdkmm/frameclock.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
 
@@ -254,15 +255,23 @@ TacticalHudScreen::TacticalHudScreen(ConfigProvider& provider, TimerSource& time
   });
   topBar_.pack_start(dot_, Gtk::PACK_SHRINK);
   styled(title_, "heading").get_style_context()->add_class("hud-title");
-  title_.set_ellipsize(Pango::ELLIPSIZE_END);
   topBar_.pack_start(title_, Gtk::PACK_SHRINK);
   topBar_.pack_start(*pill(fwBadge_, "accent"), Gtk::PACK_SHRINK);
   auto* pills = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
   pills->set_halign(Gtk::ALIGN_END);
+  pills->set_valign(Gtk::ALIGN_CENTER);
   pills->pack_start(*pill(onlinePill_, "ok"), Gtk::PACK_SHRINK);
   pills->pack_start(*pill(defensePill_, "accent"), Gtk::PACK_SHRINK);
-  topBar_.pack_end(*pills, Gtk::PACK_SHRINK);
-  page->pack_start(topBar_, Gtk::PACK_SHRINK);
+  // The pills stand right of the title, or below it when the window is narrow.
+  auto* head = Gtk::make_managed<Gtk::FlowBox>();
+  head->set_selection_mode(Gtk::SELECTION_NONE);
+  head->set_max_children_per_line(2);
+  head->set_row_spacing(6);
+  head->set_column_spacing(10);
+  topBar_.set_halign(Gtk::ALIGN_START);
+  head->add(topBar_);
+  head->add(*pills);
+  page->pack_start(*head, Gtk::PACK_SHRINK);
 
   calibratingSpinner_.set_size_request(32, 32);
   calibrating_.pack_start(calibratingSpinner_, Gtk::PACK_SHRINK);

@@ -62,6 +62,17 @@ Gtk::FlowBox* wrappingRow() {
   row->set_row_spacing(6);
   row->set_max_children_per_line(8);
   row->set_homogeneous(false);
+  // Each control keeps its natural size and stands on the row's baseline side.
+  row->signal_add().connect(
+      [](Gtk::Widget* child) {
+        auto* item = dynamic_cast<Gtk::FlowBoxChild*>(child);
+        Gtk::Widget* inner = item ? item->get_child() : child;
+        if (inner) {
+          inner->set_halign(Gtk::ALIGN_START);
+          inner->set_valign(Gtk::ALIGN_END);
+        }
+      },
+      false);
   return row;
 }
 
