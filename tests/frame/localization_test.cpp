@@ -83,7 +83,7 @@ TEST(TranslationTable, EachKeyCarriesTheSamePlaceholdersAndLineBreaksInBothLangu
     if (!enNames.empty()) ++withPlaceholders;
     names.insert(enNames.begin(), enNames.end());
   }
-  EXPECT_EQ(withPlaceholders, 122u);
+  EXPECT_EQ(withPlaceholders, 124u);
   EXPECT_EQ(names.size(), 59u);
 }
 
