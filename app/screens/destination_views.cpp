@@ -19,6 +19,8 @@
 #include "app/screens/services_screen.h"
 #include "app/screens/settings_screen.h"
 #include "app/screens/vpn_screen.h"
+#include "app/screens/tactical_hud_screen.h"
+#include "app/screens/tools_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/nav_rail.h"
@@ -88,6 +90,10 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<IdsRulesScreen>(provider, timers);
     case DestinationView::settings:
       return std::make_unique<SettingsScreen>(provider, timers);
+    case DestinationView::tacticalHud:
+      return std::make_unique<TacticalHudScreen>(provider, timers);
+    case DestinationView::tools:
+      return std::make_unique<ToolsScreen>(provider, timers);
     default:
       return std::make_unique<UnavailableView>(view);
   }

@@ -53,6 +53,7 @@ struct NmapOptions {
   bool udpScan = false;     // UDP scan (-sU)
   bool osDetect = false;    // OS detection (-O)
   bool fastTiming = false;  // fast timing (-T4)
+  bool operator==(const NmapOptions&) const = default;
 };
 
 }  // namespace velmora

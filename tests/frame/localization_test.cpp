@@ -38,6 +38,9 @@ class LanguageTest : public ::testing::Test {
 TEST(TranslationTable, BothLanguagesHoldTheSame1100Keys) {
   const auto rows = TranslationTable::builtIn().rows();
   EXPECT_EQ(rows.size(), 1100u);
+TEST(TranslationTable, BothLanguagesHoldTheSame1102Keys) {
+  const auto rows = TranslationTable::builtIn().rows();
+  EXPECT_EQ(rows.size(), 1102u);
   for (const auto& row : rows) {
     for (AppLanguage language : kAppLanguages) {
       const char* text = row.texts[static_cast<std::size_t>(language)];
@@ -55,6 +58,7 @@ TEST(TranslationTable, NamespacesHoldTheirNumberOfKeys) {
       {"settings", 135}, {"services", 18}, {"dns_devices", 17}, {"sni", 31},     {"routes", 24},
       {"dashboard", 18}, {"dns", 38},      {"dhcp", 41},        {"objects", 67}, {"conn", 64},
       {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 59},     {"tools", 43},
+      {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 58},     {"tools", 46},
       {"iface", 82},     {"tls", 14},      {"traftype", 34},    {"devdash", 25}, {"idsrules", 13},
       {"nethealth", 59}, {"views", 4},
   };
@@ -83,7 +87,7 @@ TEST(TranslationTable, EachKeyCarriesTheSamePlaceholdersAndLineBreaksInBothLangu
     if (!enNames.empty()) ++withPlaceholders;
     names.insert(enNames.begin(), enNames.end());
   }
-  EXPECT_EQ(withPlaceholders, 122u);
+  EXPECT_EQ(withPlaceholders, 124u);
   EXPECT_EQ(names.size(), 59u);
 }
 
