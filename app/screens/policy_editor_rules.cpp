@@ -158,6 +158,49 @@ std::int64_t portOrDefault(std::string_view text, std::int64_t fallback) {
   return std::stoll(t);
 }
 
+PolicyModel portForwardRule(const PortForwardDraft& draft, WallTime now) {
+  PolicyModel p;
+  p.id = "dnat_" +
+         std::to_string(
+             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+  p.name = draft.name;
+  p.enabled = true;
+  p.priority = 100;
+  p.sourceZone = "WAN";
+  p.destZone = "LAN";
+  p.sourceObj = "ANY";
+  p.destObj = "ANY";
+  std::string service = draft.protocol;
+  for (char& c : service)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  p.service = std::move(service);
+  p.action = "dnat";
+  NATConfigModel nat;
+  nat.externalPort = portOrDefault(draft.wanPort);
+  nat.internalIp = draft.internalIp;
+  nat.internalPort = portOrDefault(draft.internalPort);
+  nat.protocol = draft.protocol;
+  nat.externalIp = "";
+  p.nat = share(std::move(nat));
+  p.logging = false;
+  p.local = false;
+  p.critical = false;
+  p.isProtected = false;
+  p.description = "";
+  p.schedule = nullptr;
+  return p;
+}
+
+std::vector<std::string> toggledDay(std::vector<std::string> days, std::string_view day) {
+  const auto at = std::find(days.begin(), days.end(), day);
+  if (at != days.end()) {
+    days.erase(at);
+  } else {
+    days.emplace_back(day);
+  }
+  return days;
+}
+
 EditorDraft editorDraftOf(const PolicyModel* policy, const ConfigModel& document) {
   EditorDraft draft;
   if (!policy) {
