@@ -5,14 +5,15 @@
 #include "app/localization.h"
 #include "app/screens/connections_screen.h"
 #include "app/screens/dashboard_screen.h"
+#include "app/screens/device_dashboard_screen.h"
 #include "app/screens/interfaces_screen.h"
+#include "app/screens/network_health_screen.h"
 #include "app/screens/objects_screen.h"
 #include "app/screens/policies_screen.h"
-#include "app/screens/device_dashboard_screen.h"
-#include "app/screens/network_health_screen.h"
 #include "app/screens/routes_screen.h"
 #include "app/screens/services_screen.h"
 #include "app/screens/settings_screen.h"
+#include "app/screens/sni_routes_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/nav_rail.h"
@@ -60,6 +61,8 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<ObjectsScreen>(provider, timers);
     case DestinationView::staticRoutes:
       return std::make_unique<RoutesScreen>(provider, timers);
+    case DestinationView::sniRoutes:
+      return std::make_unique<SniRoutesScreen>(provider, timers);
     case DestinationView::firewallLog:
       return std::make_unique<ConnectionsScreen>(provider, timers);
     case DestinationView::deviceDashboard:
