@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <gtkmm/cellrenderertext.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/scrolledwindow.h>
 
@@ -34,12 +35,12 @@ Gtk::Label* wrapped(const Glib::ustring& content, const char* styleClass = nullp
 struct ActionChoice {
   const char* id;
   const char* key;
-  const char* style;
+  Color Palette::*color;
 };
-constexpr ActionChoice kActions[] = {{"accept", "pol.allowed", "ok-text"},
-                                     {"drop", "pol.denied_drop", "danger-text"},
-                                     {"reject", "pol.denied_reject", "caution-text"},
-                                     {"dnat", "pol.dnat_port_forward", "info-text"}};
+constexpr ActionChoice kActions[] = {{"accept", "pol.allowed", &Palette::ok},
+                                     {"drop", "pol.denied_drop", &Palette::danger},
+                                     {"reject", "pol.denied_reject", &Palette::caution},
+                                     {"dnat", "pol.dnat_port_forward", &Palette::info}};
 
 // A page of the tabs: its content scrolls when the window is low.
 Gtk::Widget* page(Gtk::Widget& content) {
@@ -91,6 +92,7 @@ PolicyEditorDialog::PolicyEditorDialog(Gtk::Widget& owner, ConfigProvider& provi
   nameEntry->get_accessible()->set_name(trimmed(text("pol.name").raw()));
   nameLabel->set_mnemonic_widget(*nameEntry);
   nameEntry->set_hexpand(true);
+  nameEntry->set_valign(Gtk::ALIGN_CENTER);
   nameEntry->set_width_chars(12);
   nameRow->pack_start(*nameLabel, Gtk::PACK_SHRINK);
   nameRow->pack_start(*nameEntry, Gtk::PACK_EXPAND_WIDGET);
@@ -166,6 +168,25 @@ Gtk::Widget* PolicyEditorDialog::buildPolicyTab() {
   actionRow->pack_start(connections_, Gtk::PACK_EXPAND_WIDGET);
   for (const ActionChoice& choice : kActions)
     actionChoice.append(choice.id, text(choice.key));
+  // Each action in its colour, in the dropdown and in its list.
+  for (Gtk::CellRenderer* cell : actionChoice.get_cells()) {
+    auto* textCell = dynamic_cast<Gtk::CellRendererText*>(cell);
+    if (!textCell) continue;
+    actionChoice.set_cell_data_func(
+        *textCell, [textCell](const Gtk::TreeModel::const_iterator& row) {
+          Glib::ustring label, id;
+          row->get_value(0, label);
+          row->get_value(1, id);
+          for (const ActionChoice& choice : kActions) {
+            if (id == choice.id) {
+              textCell->property_markup() =
+                  coloredMarkup(label.raw(), AppColors::current().*choice.color, true);
+              return;
+            }
+          }
+          textCell->property_text() = label;
+        });
+  }
   actionChoice.get_accessible()->set_name(text("pol.col_action"));
   actionChoice.signal_changed().connect([this] {
     if (actionChoice.get_active_row_number() < 0) {
@@ -321,13 +342,7 @@ Gtk::Widget* PolicyEditorDialog::buildServiceTab() {
 
 void PolicyEditorDialog::showActionParts() {
   const std::string chosen = actionChoice.get_active_id();
-  for (const ActionChoice& choice : kActions) {
-    if (choice.id == chosen) {
-      actionChoice.get_style_context()->add_class(choice.style);
-    } else {
-      actionChoice.get_style_context()->remove_class(choice.style);
-    }
-  }
+
   const bool dnat = chosen == "dnat";
   dnatNote_.set_visible(dnat);
   destinationPart_->set_visible(!dnat);

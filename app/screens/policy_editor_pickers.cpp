@@ -68,11 +68,13 @@ AddressBox::AddressBox(std::function<void()> onAdd, std::function<void(std::size
   list_.set_selection_mode(Gtk::SELECTION_NONE);
   list_.set_margin_start(6);
   list_.set_margin_end(6);
+  list_.set_no_show_all(true);  // shown or hidden by show() only
   pack_start(list_, Gtk::PACK_SHRINK);
   none_.set_text(text("pol.inga_adresser_tillagda"));
   none_.get_style_context()->add_class("muted");
   none_.set_xalign(0);
   none_.set_margin_start(10);
+  none_.set_no_show_all(true);
   pack_start(none_, Gtk::PACK_SHRINK);
   add_.set_label(text("pol.add"));
   add_.set_halign(Gtk::ALIGN_START);
@@ -103,7 +105,8 @@ void AddressBox::show(const Glib::ustring& title, const std::vector<std::string>
   const bool empty = !local && entries.empty();
   list_.set_visible(!empty);
   none_.set_visible(empty);
-  list_.show_all();
+  for (Gtk::Widget* row : list_.get_children())
+    row->show_all();
   set_opacity(local ? 0.4 : 1.0);
   add_.set_sensitive(!local);
 }

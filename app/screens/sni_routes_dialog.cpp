@@ -97,7 +97,7 @@ SniRouteDialog::SniRouteDialog(Gtk::Widget& owner, const SNIRouteModel* route, b
   auto* scroller = Gtk::make_managed<Gtk::ScrolledWindow>();
   scroller->set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   scroller->set_propagate_natural_height(true);
-  scroller->set_max_content_height(520);
+  scroller->set_max_content_height(540);
   scroller->add(*body);
   content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
 
@@ -110,8 +110,10 @@ SniRouteDialog::SniRouteDialog(Gtk::Widget& owner, const SNIRouteModel* route, b
       hide();
     }
   });
-  show_all();
+  // The editors first, so that the dialog opens as high as they need.
+  fallbackBox_.set_no_show_all(true);
   redraw();
+  show_all();
   presentDialog(*this, owner);
 }
 
@@ -129,7 +131,8 @@ void SniRouteDialog::redraw() {
                             Gtk::PACK_SHRINK);
   }
   targetsBox_.show_all();
-  fallbackBox_.show_all();
+  for (Gtk::Widget* editor : fallbackBox_.get_children())
+    editor->show_all();
   fallbackBox_.set_visible(fallbackSwitch.get_active());
 }
 
