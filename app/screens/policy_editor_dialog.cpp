@@ -506,12 +506,14 @@ PolicyEditors::PolicyEditors(PoliciesScreen& screen, ConfigProvider& provider, T
 PolicyEditors::~PolicyEditors() = default;
 
 void PolicyEditors::showEditPolicyDialog(std::optional<std::size_t> index) {
-  if (!provider_.workingConfig()) return;
+  // A viewer may not change rules (a double click on a row lands here too).
+  if (!provider_.workingConfig() || !provider_.isAdmin()) return;
   ruleEditor_ = std::make_unique<PolicyEditorDialog>(
       screen_, provider_, timers_, index, [this](ConfigModel next) { store(std::move(next)); });
 }
 
 void PolicyEditors::showAddDNATDialog() {
+  if (!provider_.isAdmin()) return;
   portForward_ = std::make_unique<PortForwardDialog>(screen_, timers_, [this](PolicyModel rule) {
     const auto& document = provider_.workingConfig();
     if (!document) return;

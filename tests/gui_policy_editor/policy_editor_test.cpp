@@ -294,5 +294,13 @@ TEST_F(PolicyEditorTest, ThePickerHoldsThousandsOfObjectsInAListModel) {
   EXPECT_EQ(chosen, (std::vector<std::string>{"LAN", "host-1999"}));
 }
 
+TEST_F(PolicyEditorTest, AViewerOpensNoEditor) {
+  provider->api.role = "viewer";
+  screen->showEditPolicyDialog(0);
+  screen->editors().showAddDNATDialog();
+  EXPECT_FALSE(screen->editors().ruleEditor());
+  EXPECT_FALSE(screen->editors().portForwardDialog());
+}
+
 }  // namespace
 }  // namespace velmora

@@ -156,5 +156,22 @@ TEST_F(SniRoutesTest, ExpandedTargetsStayOpenAcrossRebuilds) {
   EXPECT_TRUE(expander->get_expanded());
 }
 
+TEST_F(SniRoutesTest, AViewerSeesTheRulesWithoutControls) {
+  provider->api.role = "viewer";
+  SniRoutesScreen viewer(*provider, timers);
+  EXPECT_FALSE(viewer.newRuleButton().get_visible());
+  std::function<int(Gtk::Widget*)> buttons = [&buttons](Gtk::Widget* w) {
+    int n = dynamic_cast<Gtk::Button*>(w) || dynamic_cast<Gtk::Switch*>(w) ? 1 : 0;
+    if (auto* c = dynamic_cast<Gtk::Container*>(w)) {
+      for (Gtk::Widget* child : c->get_children())
+        n += buttons(child);
+    }
+    return n;
+  };
+  EXPECT_EQ(viewer.cards().get_children().size(), 1u);
+  EXPECT_EQ(buttons(&viewer.cards()), 0);
+  EXPECT_GT(buttons(&screen->cards()), 0);  // the administrator's view has them
+}
+
 }  // namespace
 }  // namespace velmora
