@@ -67,6 +67,13 @@ std::string joined(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::optional<TypedAddress> parseTypedAddress(std::string_view text) {
+  // Only hex digits, dots, colons and the prefix's slash: the system's parser stops at a
+  // NUL byte, so "::1" followed by anything after a NUL would otherwise read as an address.
+  for (char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '/') {
+      return std::nullopt;
+    }
+  }
   TypedAddress address;
   std::string_view host = text;
   if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {

@@ -55,6 +55,9 @@ TEST_F(EditorRules, TypedAddresses) {
       {"2001:db8:::1", false, false},
       {"10.0.0.1 ", false, false},
   };
+  // Text after a NUL byte (pasted text may hold one) is not dropped unread.
+  EXPECT_FALSE(parseTypedAddress(std::string("08::\0\x0b", 6)));
+  EXPECT_FALSE(parseTypedAddress(std::string("10.0.0.1\0", 9)));
   for (const auto& c : cases) {
     const auto parsed = parseTypedAddress(c.text);
     EXPECT_EQ(parsed.has_value(), c.good) << c.text;
