@@ -21,6 +21,7 @@
 #include "app/screens/vpn_screen.h"
 #include "app/screens/tactical_hud_screen.h"
 #include "app/screens/tools_screen.h"
+#include "app/screens/sni_routes_screen.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/main_screen_style.h"
 #include "app/widgets/nav_rail.h"
@@ -74,6 +75,8 @@ std::unique_ptr<Gtk::Widget> makeDestinationView(DestinationView view, ConfigPro
       return std::make_unique<DnsDevicesScreen>(provider, timers);
     case DestinationView::dhcp:
       return std::make_unique<DhcpScreen>(provider, timers);
+    case DestinationView::sniRoutes:
+      return std::make_unique<SniRoutesScreen>(provider, timers);
     case DestinationView::firewallLog:
       return std::make_unique<ConnectionsScreen>(provider, timers);
     case DestinationView::deviceDashboard:

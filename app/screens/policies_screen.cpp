@@ -13,6 +13,7 @@
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/policies_contents.h"
+#include "app/screens/policy_editor_dialog.h"
 #include "app/widgets/adaptive_row.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/notice.h"
@@ -145,6 +146,7 @@ PoliciesScreen::PoliciesScreen(ConfigProvider& provider, TimerSource& timers)
   scroller_.add(table_);
   pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
   show_all();
+  editors_ = std::make_unique<PolicyEditors>(*this, provider_, timers_);
   rebuild();
   scope_.spawn(loadImplicitRules());
   scope_.spawn(loadHitCounts());

@@ -32,6 +32,7 @@
 namespace velmora {
 
 class ConfigProvider;
+class PolicyEditors;
 class TimerSource;
 
 // The kinds of rows of the table.
@@ -62,6 +63,8 @@ class PoliciesScreen : public Gtk::Box {
   // Reloads the hit counters.
   void refreshHitCounts();
 
+  // The rule editor and the port-forwarding dialog of the table.
+  PolicyEditors& editors() { return *editors_; }
   Gtk::Dialog* questionDialog() { return question_.get(); }
   Gtk::Dialog* contentsDialog() { return contents_.get(); }
   Gtk::TreeView& table() { return table_; }
@@ -153,6 +156,7 @@ class PoliciesScreen : public Gtk::Box {
   std::function<void()> portForwardEditor_;
   std::unique_ptr<Gtk::Dialog> question_;
   std::unique_ptr<Gtk::Dialog> contents_;
+  std::unique_ptr<PolicyEditors> editors_;
   ViewBinding binding_;
   Scope scope_;  // last: its coroutines die first
 };

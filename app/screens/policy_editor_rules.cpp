@@ -67,6 +67,13 @@ std::string joined(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::optional<TypedAddress> parseTypedAddress(std::string_view text) {
+  // Only hex digits, dots, colons and the prefix's slash: the system's parser stops at a
+  // NUL byte, so "::1" followed by anything after a NUL would otherwise read as an address.
+  for (char c : text) {
+    if (!std::isxdigit(static_cast<unsigned char>(c)) && c != '.' && c != ':' && c != '/') {
+      return std::nullopt;
+    }
+  }
   TypedAddress address;
   std::string_view host = text;
   if (const std::size_t slash = text.find('/'); slash != std::string_view::npos) {
@@ -156,6 +163,49 @@ std::int64_t portOrDefault(std::string_view text, std::int64_t fallback) {
                                       : std::string_view(t);
   if (!allDigits(digits) || digits.size() > 18) return fallback;
   return std::stoll(t);
+}
+
+PolicyModel portForwardRule(const PortForwardDraft& draft, WallTime now) {
+  PolicyModel p;
+  p.id = "dnat_" +
+         std::to_string(
+             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+  p.name = draft.name;
+  p.enabled = true;
+  p.priority = 100;
+  p.sourceZone = "WAN";
+  p.destZone = "LAN";
+  p.sourceObj = "ANY";
+  p.destObj = "ANY";
+  std::string service = draft.protocol;
+  for (char& c : service)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  p.service = std::move(service);
+  p.action = "dnat";
+  NATConfigModel nat;
+  nat.externalPort = portOrDefault(draft.wanPort);
+  nat.internalIp = draft.internalIp;
+  nat.internalPort = portOrDefault(draft.internalPort);
+  nat.protocol = draft.protocol;
+  nat.externalIp = "";
+  p.nat = share(std::move(nat));
+  p.logging = false;
+  p.local = false;
+  p.critical = false;
+  p.isProtected = false;
+  p.description = "";
+  p.schedule = nullptr;
+  return p;
+}
+
+std::vector<std::string> toggledDay(std::vector<std::string> days, std::string_view day) {
+  const auto at = std::find(days.begin(), days.end(), day);
+  if (at != days.end()) {
+    days.erase(at);
+  } else {
+    days.emplace_back(day);
+  }
+  return days;
 }
 
 EditorDraft editorDraftOf(const PolicyModel* policy, const ConfigModel& document) {

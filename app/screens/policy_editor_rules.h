@@ -56,6 +56,34 @@ std::string serviceOf(std::string_view preset, std::string_view customText);
 // A port field's number: the trimmed text as a decimal integer, else `fallback`.
 std::int64_t portOrDefault(std::string_view text, std::int64_t fallback = 443);
 
+// The fields of the port-forwarding dialog, with their initial texts.
+struct PortForwardDraft {
+  std::string name = "Web Server HTTPS Forward";
+  std::string wanPort = "443";
+  std::string internalIp = "192.168.10.10";
+  std::string internalPort = "443";
+  std::string protocol = "tcp";
+};
+
+// The rule the port-forwarding dialog appends: "dnat_" and the time in milliseconds,
+// WAN to LAN, the service the protocol upper-cased, ports 443 where a text is no number.
+PolicyModel portForwardRule(const PortForwardDraft& draft, WallTime now);
+
+// ---- Schedule -------------------------------------------------------------------------
+
+// The days of the week as stored, Monday first, with the keys of their chips.
+struct Weekday {
+  std::string_view name;
+  std::string_view key;
+};
+inline constexpr Weekday kWeekdays[] = {{"Monday", "pol.day_mon"},    {"Tuesday", "pol.day_tue"},
+                                        {"Wednesday", "pol.day_wed"}, {"Thursday", "pol.day_thu"},
+                                        {"Friday", "pol.day_fri"},    {"Saturday", "pol.day_sat"},
+                                        {"Sunday", "pol.day_sun"}};
+// The day set after pressing the chip of `day`: taken out when it is in, else added at
+// the end (the set keeps the order in which days were added).
+std::vector<std::string> toggledDay(std::vector<std::string> days, std::string_view day);
+
 // ---- Saving ---------------------------------------------------------------------------
 
 struct EditorDraft {

@@ -55,7 +55,7 @@ TEST(TranslationTable, BothLanguagesHoldTheSame1102Keys) {
 TEST(TranslationTable, NamespacesHoldTheirNumberOfKeys) {
   const std::map<std::string, std::size_t> expected{
       {"provider", 13},  {"login", 9},     {"nav", 18},         {"hud", 46},     {"main", 40},
-      {"settings", 135}, {"services", 18}, {"dns_devices", 17}, {"sni", 31},     {"routes", 24},
+      {"settings", 135}, {"services", 18}, {"dns_devices", 17}, {"sni", 32},     {"routes", 24},
       {"dashboard", 18}, {"dns", 38},      {"dhcp", 41},        {"objects", 67}, {"conn", 64},
       {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 59},     {"tools", 43},
       {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 58},     {"tools", 46},

@@ -55,6 +55,9 @@ TEST_F(EditorRules, TypedAddresses) {
       {"2001:db8:::1", false, false},
       {"10.0.0.1 ", false, false},
   };
+  // Text after a NUL byte (pasted text may hold one) is not dropped unread.
+  EXPECT_FALSE(parseTypedAddress(std::string("08::\0\x0b", 6)));
+  EXPECT_FALSE(parseTypedAddress(std::string("10.0.0.1\0", 9)));
   for (const auto& c : cases) {
     const auto parsed = parseTypedAddress(c.text);
     EXPECT_EQ(parsed.has_value(), c.good) << c.text;
@@ -215,6 +218,89 @@ TEST_F(EditorRules, PortForwardFields) {
   EXPECT_EQ(save.policy.nat->internalPort, 8080);
   EXPECT_EQ(save.policy.nat->internalIp, "192.168.10.10");
   EXPECT_EQ(save.policy.nat->protocol, "tcp");
+}
+
+TEST_F(EditorRules, PortForwardDialogRule) {
+  const struct {
+    PortForwardDraft draft;
+    std::int64_t wan;
+    std::int64_t internal;
+    const char* service;
+  } cases[] = {
+      {PortForwardDraft{}, 443, 443, "TCP"},
+      {{"Mail", "abc", "10.0.0.25", " 25 ", "udp"}, 443, 25, "UDP"},
+      {{"Odd", "8443", "10.0.0.1", "", "Tcp"}, 8443, 443, "TCP"},
+  };
+  for (const auto& c : cases) {
+    const PolicyModel rule = portForwardRule(c.draft, now);
+    EXPECT_EQ(rule.id, "dnat_1714550400123");
+    EXPECT_EQ(rule.name, c.draft.name);
+    EXPECT_TRUE(rule.enabled);
+    EXPECT_EQ(rule.priority, 100);
+    EXPECT_EQ(rule.sourceZone, "WAN");
+    EXPECT_EQ(rule.destZone, "LAN");
+    EXPECT_EQ(rule.sourceObj, "ANY");
+    EXPECT_EQ(rule.destObj, "ANY");
+    EXPECT_EQ(rule.service, c.service);
+    EXPECT_EQ(rule.action, "dnat");
+    ASSERT_TRUE(rule.nat);
+    EXPECT_EQ(rule.nat->externalPort, c.wan) << c.draft.wanPort;
+    EXPECT_EQ(rule.nat->internalPort, c.internal) << c.draft.internalPort;
+    EXPECT_EQ(rule.nat->internalIp, c.draft.internalIp);
+    EXPECT_EQ(rule.nat->protocol, c.draft.protocol);  // as typed
+    EXPECT_EQ(rule.nat->externalIp, "");
+    EXPECT_FALSE(rule.logging || rule.local || rule.critical || rule.isProtected);
+    EXPECT_FALSE(rule.schedule);
+  }
+}
+
+TEST_F(EditorRules, ScheduleDaysAndTimes) {
+  std::vector<std::string> days{"Monday", "Friday"};
+  days = toggledDay(days, "Sunday");
+  days = toggledDay(days, "Monday");
+  EXPECT_EQ(days, (std::vector<std::string>{"Friday", "Sunday"}));
+
+  const ConfigModel document = sampleDocument();
+  EditorDraft draft = editorDraftOf(nullptr, document);
+  draft.scheduleOn = true;
+  draft.days = days;
+  draft.startTime = " 7:00 ";  // not checked, only trimmed
+  draft.endTime = "25:99";
+  const auto save = std::get<EditorSave>(saveDraft(draft, nullptr, document, now));
+  ASSERT_TRUE(save.policy.schedule);
+  EXPECT_TRUE(save.policy.schedule->enabled);
+  EXPECT_EQ(std::vector<std::string>(save.policy.schedule->days.begin(),
+                                     save.policy.schedule->days.end()),
+            days);
+  EXPECT_EQ(save.policy.schedule->startTime, "7:00");
+  EXPECT_EQ(save.policy.schedule->endTime, "25:99");
+}
+
+TEST_F(EditorRules, ADraftReadsTheStoredRule) {
+  ConfigModel document = sampleDocument();
+  PolicyModel rule;
+  rule.id = "p2";
+  rule.sourceZone = "LAN, ,DMZ";
+  rule.sourceObj = "o_nas";
+  rule.destZone = "WAN";
+  rule.destObj = "gone";  // no object has it: nothing
+  rule.service = "tcp:8000-8100";
+  NATConfigModel nat;
+  nat.externalPort = 8443;
+  nat.internalIp = "10.0.0.7";
+  nat.internalPort = 443;
+  nat.protocol = "udp";
+  rule.nat = share(nat);
+  const EditorDraft draft = editorDraftOf(&rule, document);
+  EXPECT_EQ(draft.source, (std::vector<std::string>{"LAN", "DMZ", "NAS"}));
+  EXPECT_EQ(draft.destination, (std::vector<std::string>{"WAN"}));
+  EXPECT_EQ(draft.servicePreset, "CUSTOM");
+  EXPECT_EQ(draft.customService, "tcp:8000-8100");
+  EXPECT_EQ(draft.wanPort, "8443");
+  EXPECT_EQ(draft.internalIp, "10.0.0.7");
+  EXPECT_EQ(draft.protocol, "udp");
+  EXPECT_FALSE(draft.scheduleOn);
+  EXPECT_EQ(draft.days.size(), 5u);
 }
 
 }  // namespace
