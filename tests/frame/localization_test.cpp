@@ -35,12 +35,9 @@ class LanguageTest : public ::testing::Test {
   void TearDown() override { currentLanguage = AppLanguage::sv; }
 };
 
-TEST(TranslationTable, BothLanguagesHoldTheSame1100Keys) {
+TEST(TranslationTable, BothLanguagesHoldTheSame1104Keys) {
   const auto rows = TranslationTable::builtIn().rows();
-  EXPECT_EQ(rows.size(), 1100u);
-TEST(TranslationTable, BothLanguagesHoldTheSame1102Keys) {
-  const auto rows = TranslationTable::builtIn().rows();
-  EXPECT_EQ(rows.size(), 1102u);
+  EXPECT_EQ(rows.size(), 1104u);
   for (const auto& row : rows) {
     for (AppLanguage language : kAppLanguages) {
       const char* text = row.texts[static_cast<std::size_t>(language)];
@@ -57,8 +54,7 @@ TEST(TranslationTable, NamespacesHoldTheirNumberOfKeys) {
       {"provider", 13},  {"login", 9},     {"nav", 18},         {"hud", 46},     {"main", 40},
       {"settings", 135}, {"services", 18}, {"dns_devices", 17}, {"sni", 32},     {"routes", 24},
       {"dashboard", 18}, {"dns", 38},      {"dhcp", 41},        {"objects", 67}, {"conn", 64},
-      {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 59},     {"tools", 43},
-      {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 58},     {"tools", 46},
+      {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 59},     {"tools", 46},
       {"iface", 82},     {"tls", 14},      {"traftype", 34},    {"devdash", 25}, {"idsrules", 13},
       {"nethealth", 59}, {"views", 4},
   };
