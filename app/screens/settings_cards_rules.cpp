@@ -73,8 +73,8 @@ std::string historyRevisionText(const HistoryEntry& entry) {
 std::string backupFileName(const std::tm& local) {
   char text[64];
   std::snprintf(text, sizeof text, "velmora-backup_%04d-%02d-%02d_%02d%02d.%s",
-                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                local.tm_min, kBackupExtension);
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                kBackupExtension);
   return text;
 }
 

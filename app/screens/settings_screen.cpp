@@ -4,6 +4,8 @@
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
+#include "app/screens/settings_backup_card.h"
+#include "app/screens/settings_history_card.h"
 #include "app/screens/settings_updates_card.h"
 #include "app/services/preferences.h"
 #include "app/services/update_service_io.h"
@@ -63,7 +65,13 @@ SettingsScreen::SettingsScreen(ConfigProvider& provider, TimerSource& timers,
     page_.pack_start(*slot, Gtk::PACK_SHRINK);
   }
   updatesCard_ = std::make_unique<UpdatesCard>(provider_, timers_, *updates_);
-  slots_[SettingsCard::updates]->pack_start(*updatesCard_, Gtk::PACK_SHRINK);
+  place(SettingsCard::updates, *updatesCard_);
+  historyCard_ = std::make_unique<ConfigHistoryCard>(provider_);
+  place(SettingsCard::configHistory, *historyCard_);
+  backupCard_ = std::make_unique<BackupCard>(provider_);
+  place(SettingsCard::backup, *backupCard_);
+  resetCard_ = std::make_unique<FactoryResetCard>(provider_);
+  place(SettingsCard::factoryReset, *resetCard_);
   add(page_);
   show_all();
   rebuild();
@@ -72,6 +80,10 @@ SettingsScreen::SettingsScreen(ConfigProvider& provider, TimerSource& timers,
 SettingsScreen::~SettingsScreen() {
   // The card goes before the service it uses.
   updatesCard_.reset();
+}
+
+void SettingsScreen::place(SettingsCard slot, Gtk::Widget& card) {
+  slots_.at(slot)->pack_start(card, Gtk::PACK_SHRINK);
 }
 
 std::vector<SettingsCard> SettingsScreen::shownCards() const {
@@ -98,6 +110,7 @@ void SettingsScreen::rebuild() {
   if (admin && !loadedForAdmin_) {
     loadedForAdmin_ = true;
     updatesCard_->loadVersions();
+    historyCard_->load();
   }
   if (!admin) loadedForAdmin_ = false;
 }

@@ -23,6 +23,9 @@ namespace velmora {
 class ConfigProvider;
 class UpdateService;
 class UpdatesCard;
+class ConfigHistoryCard;
+class BackupCard;
+class FactoryResetCard;
 
 class SettingsScreen : public Gtk::ScrolledWindow {
  public:
@@ -39,9 +42,14 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   // The cards shown now, in page order.
   std::vector<SettingsCard> shownCards() const;
   UpdatesCard* updatesCard() { return updatesCard_.get(); }
+  ConfigHistoryCard* historyCard() { return historyCard_.get(); }
+  BackupCard* backupCard() { return backupCard_.get(); }
+  FactoryResetCard* resetCard() { return resetCard_.get(); }
 
  private:
   void rebuild();
+  // Puts `card` into its slot.
+  void place(SettingsCard slot, Gtk::Widget& card);
 
   ConfigProvider& provider_;
   TimerSource& timers_;
@@ -51,6 +59,9 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   Gtk::Label title_;
   std::map<SettingsCard, Gtk::Box*> slots_;
   std::unique_ptr<UpdatesCard> updatesCard_;
+  std::unique_ptr<ConfigHistoryCard> historyCard_;
+  std::unique_ptr<BackupCard> backupCard_;
+  std::unique_ptr<FactoryResetCard> resetCard_;
   bool loadedForAdmin_ = false;
   ViewBinding binding_;
 };

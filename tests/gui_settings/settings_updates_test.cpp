@@ -113,7 +113,9 @@ TEST_F(SettingsUpdatesTest, TheCardsFollowTheSession) {
   logIn();
   testing::drainMainContext();
   EXPECT_TRUE(screen->slot(SettingsCard::updates).get_visible());
-  EXPECT_EQ(screen->shownCards(), std::vector<SettingsCard>{SettingsCard::updates});
+  EXPECT_EQ(screen->shownCards(),
+            (std::vector<SettingsCard>{SettingsCard::updates, SettingsCard::configHistory,
+                                       SettingsCard::backup, SettingsCard::factoryReset}));
   // The retained versions load as the administrator's page opens.
   ASSERT_TRUE(runUntil([&] { return screen->updatesCard()->retainedVersions().has_value(); }));
 }

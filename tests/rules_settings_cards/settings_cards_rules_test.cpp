@@ -15,12 +15,13 @@ TEST(SettingsIntegerTest, ReadsWholeNumbersOnly) {
     const char* text;
     std::optional<std::int64_t> value;
   } cases[] = {
-      {"25", 25},   {" 25 ", 25},          {"25 ", 25},    {"+7", 7},     {"-3", -3},
-      {"", {}},     {"   ", {}},           {"2 5", {}},    {"25s", {}},   {"1.5", {}},
-      {"0x10", {}}, {"++1", {}},           {"+-1", {}},    {"abc", {}},
-      {"99999999999999999999", {}},        {"\t600\n", 600},
+      {"25", 25},       {" 25 ", 25}, {"25 ", 25}, {"+7", 7},   {"-3", -3},
+      {"", {}},         {"   ", {}},  {"2 5", {}}, {"25s", {}}, {"1.5", {}},
+      {"0x10", {}},     {"++1", {}},  {"+-1", {}}, {"abc", {}}, {"99999999999999999999", {}},
+      {"\t600\n", 600},
   };
-  for (const auto& c : cases) EXPECT_EQ(parseSettingsInteger(c.text), c.value) << c.text;
+  for (const auto& c : cases)
+    EXPECT_EQ(parseSettingsInteger(c.text), c.value) << c.text;
 }
 
 TEST(ConfigHistoryTest, ReadsEntriesAndTheRunningRevision) {
@@ -91,11 +92,11 @@ TEST(UserTableTest, ReadsTheAgentsListInItsOrder) {
 TEST(RollbackTimeoutTest, DiffersAndSaves) {
   const struct {
     const char* field;
-    bool differs;                          // against a synchronised 30
-    std::optional<std::int64_t> saved;     // what a save stores
+    bool differs;                       // against a synchronised 30
+    std::optional<std::int64_t> saved;  // what a save stores
   } cases[] = {
-      {"30", false, 30},  {" 30 ", false, 30}, {"9", true, {}},    {"10", true, 10},
-      {"600", true, 600}, {"601", true, {}},   {"-20", true, {}},  {"", false, {}},
+      {"30", false, 30},  {" 30 ", false, 30}, {"9", true, {}},   {"10", true, 10},
+      {"600", true, 600}, {"601", true, {}},   {"-20", true, {}}, {"", false, {}},
       {"abc", false, {}}, {"45s", false, {}},  {"0", true, {}},
   };
   for (const auto& c : cases) {
@@ -132,13 +133,14 @@ TEST(TimeZoneFilterTest, MatchesCaseBlindAfterTrimming) {
 }
 
 TEST(NtpTest, NetworksLeaveOutWanDisabledAndAddressless) {
-  ConfigModel document = ConfigModel{}.copyWith({.interfaces = ImmutableList<InterfaceModel>{
-                                                     {.id = "a", .zone = "LAN", .ipv4 = " 10.0.0.1/24 "},
-                                                     {.id = "b", .zone = "wan", .ipv4 = "203.0.113.2/24"},
-                                                     {.id = "c", .zone = "LAN", .enabled = false, .ipv4 = "10.1.0.1/24"},
-                                                     {.id = "d", .zone = "DMZ", .ipv4 = "   "},
-                                                     {.id = "e", .zone = "Guest", .ipv4 = "10.2.0.1/24"},
-                                                 }});
+  ConfigModel document = ConfigModel{}.copyWith(
+      {.interfaces = ImmutableList<InterfaceModel>{
+           {.id = "a", .zone = "LAN", .ipv4 = " 10.0.0.1/24 "},
+           {.id = "b", .zone = "wan", .ipv4 = "203.0.113.2/24"},
+           {.id = "c", .zone = "LAN", .enabled = false, .ipv4 = "10.1.0.1/24"},
+           {.id = "d", .zone = "DMZ", .ipv4 = "   "},
+           {.id = "e", .zone = "Guest", .ipv4 = "10.2.0.1/24"},
+       }});
   EXPECT_EQ(ntpNetworks(document), (std::vector<std::string>{"10.0.0.1/24", "10.2.0.1/24"}));
   const NTPConfigModel none = ntpOf(ConfigModel{});
   EXPECT_FALSE(none.enabled);
@@ -152,9 +154,10 @@ TEST(SyslogTest, PortFieldAndSection) {
   const struct {
     const char* field;
     std::int64_t port;
-  } ports[] = {{"514", 514}, {" 1514 ", 1514}, {"", 514}, {"syslog", 514}, {"51 4", 514},
-               {"6514", 6514}};
-  for (const auto& p : ports) EXPECT_EQ(syslogPort(p.field), p.port) << p.field;
+  } ports[] = {{"514", 514},    {" 1514 ", 1514}, {"", 514},
+               {"syslog", 514}, {"51 4", 514},    {"6514", 6514}};
+  for (const auto& p : ports)
+    EXPECT_EQ(syslogPort(p.field), p.port) << p.field;
 
   const SyslogConfigModel none = syslogOf(ConfigModel{});
   EXPECT_FALSE(none.enabled);
