@@ -6,7 +6,9 @@
 #include "app/providers/config_provider.h"
 #include "app/screens/settings_backup_card.h"
 #include "app/screens/settings_history_card.h"
+#include "app/screens/settings_login_card.h"
 #include "app/screens/settings_updates_card.h"
+#include "app/screens/settings_users_card.h"
 #include "app/services/preferences.h"
 #include "app/services/update_service_io.h"
 #include "app/widgets/icons.h"
@@ -72,6 +74,12 @@ SettingsScreen::SettingsScreen(ConfigProvider& provider, TimerSource& timers,
   place(SettingsCard::backup, *backupCard_);
   resetCard_ = std::make_unique<FactoryResetCard>(provider_);
   place(SettingsCard::factoryReset, *resetCard_);
+  loginCard_ = std::make_unique<LoginCard>(provider_);
+  place(SettingsCard::login, *loginCard_);
+  passwordCard_ = std::make_unique<ChangePasswordCard>(provider_);
+  place(SettingsCard::changePassword, *passwordCard_);
+  usersCard_ = std::make_unique<UsersCard>(provider_);
+  place(SettingsCard::users, *usersCard_);
   add(page_);
   show_all();
   rebuild();
@@ -110,6 +118,7 @@ void SettingsScreen::rebuild() {
   if (admin && !loadedForAdmin_) {
     loadedForAdmin_ = true;
     updatesCard_->loadVersions();
+    usersCard_->load();
     historyCard_->load();
   }
   if (!admin) loadedForAdmin_ = false;

@@ -26,6 +26,9 @@ class UpdatesCard;
 class ConfigHistoryCard;
 class BackupCard;
 class FactoryResetCard;
+class LoginCard;
+class ChangePasswordCard;
+class UsersCard;
 
 class SettingsScreen : public Gtk::ScrolledWindow {
  public:
@@ -45,6 +48,9 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   ConfigHistoryCard* historyCard() { return historyCard_.get(); }
   BackupCard* backupCard() { return backupCard_.get(); }
   FactoryResetCard* resetCard() { return resetCard_.get(); }
+  LoginCard* loginCard() { return loginCard_.get(); }
+  ChangePasswordCard* passwordCard() { return passwordCard_.get(); }
+  UsersCard* usersCard() { return usersCard_.get(); }
 
  private:
   void rebuild();
@@ -62,6 +68,9 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   std::unique_ptr<ConfigHistoryCard> historyCard_;
   std::unique_ptr<BackupCard> backupCard_;
   std::unique_ptr<FactoryResetCard> resetCard_;
+  std::unique_ptr<LoginCard> loginCard_;
+  std::unique_ptr<ChangePasswordCard> passwordCard_;
+  std::unique_ptr<UsersCard> usersCard_;
   bool loadedForAdmin_ = false;
   ViewBinding binding_;
 };

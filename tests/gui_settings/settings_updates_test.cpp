@@ -114,8 +114,10 @@ TEST_F(SettingsUpdatesTest, TheCardsFollowTheSession) {
   testing::drainMainContext();
   EXPECT_TRUE(screen->slot(SettingsCard::updates).get_visible());
   EXPECT_EQ(screen->shownCards(),
-            (std::vector<SettingsCard>{SettingsCard::updates, SettingsCard::configHistory,
-                                       SettingsCard::backup, SettingsCard::factoryReset}));
+            (std::vector<SettingsCard>{SettingsCard::updates, SettingsCard::changePassword,
+                                       SettingsCard::users, SettingsCard::configHistory,
+                                       SettingsCard::backup, SettingsCard::factoryReset,
+                                       SettingsCard::login}));
   // The retained versions load as the administrator's page opens.
   ASSERT_TRUE(runUntil([&] { return screen->updatesCard()->retainedVersions().has_value(); }));
 }
