@@ -6,7 +6,12 @@
 #include "app/providers/config_provider.h"
 #include "app/screens/settings_backup_card.h"
 #include "app/screens/settings_history_card.h"
+#include "app/screens/settings_language_card.h"
 #include "app/screens/settings_login_card.h"
+#include "app/screens/settings_ntp_card.h"
+#include "app/screens/settings_syslog_card.h"
+#include "app/screens/settings_theme_card.h"
+#include "app/screens/settings_timezone_card.h"
 #include "app/screens/settings_updates_card.h"
 #include "app/screens/settings_users_card.h"
 #include "app/services/preferences.h"
@@ -80,6 +85,16 @@ SettingsScreen::SettingsScreen(ConfigProvider& provider, TimerSource& timers,
   place(SettingsCard::changePassword, *passwordCard_);
   usersCard_ = std::make_unique<UsersCard>(provider_);
   place(SettingsCard::users, *usersCard_);
+  languageCard_ = std::make_unique<LanguageCard>(provider_);
+  place(SettingsCard::language, *languageCard_);
+  themeCard_ = std::make_unique<ThemeCard>(provider_);
+  place(SettingsCard::theme, *themeCard_);
+  timeZoneCard_ = std::make_unique<TimeZoneCard>(provider_);
+  place(SettingsCard::timeZone, *timeZoneCard_);
+  ntpCard_ = std::make_unique<NtpCard>(provider_);
+  place(SettingsCard::ntp, *ntpCard_);
+  syslogCard_ = std::make_unique<SyslogCard>(provider_);
+  place(SettingsCard::syslog, *syslogCard_);
   add(page_);
   show_all();
   rebuild();
@@ -120,6 +135,11 @@ void SettingsScreen::rebuild() {
     updatesCard_->loadVersions();
     usersCard_->load();
     historyCard_->load();
+    // The time zones are read once per page.
+    if (!timeZonesRequested_) {
+      timeZonesRequested_ = true;
+      timeZoneCard_->load();
+    }
   }
   if (!admin) loadedForAdmin_ = false;
 }

@@ -29,6 +29,11 @@ class FactoryResetCard;
 class LoginCard;
 class ChangePasswordCard;
 class UsersCard;
+class LanguageCard;
+class ThemeCard;
+class TimeZoneCard;
+class NtpCard;
+class SyslogCard;
 
 class SettingsScreen : public Gtk::ScrolledWindow {
  public:
@@ -51,6 +56,11 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   LoginCard* loginCard() { return loginCard_.get(); }
   ChangePasswordCard* passwordCard() { return passwordCard_.get(); }
   UsersCard* usersCard() { return usersCard_.get(); }
+  LanguageCard* languageCard() { return languageCard_.get(); }
+  ThemeCard* themeCard() { return themeCard_.get(); }
+  TimeZoneCard* timeZoneCard() { return timeZoneCard_.get(); }
+  NtpCard* ntpCard() { return ntpCard_.get(); }
+  SyslogCard* syslogCard() { return syslogCard_.get(); }
 
  private:
   void rebuild();
@@ -71,6 +81,12 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   std::unique_ptr<LoginCard> loginCard_;
   std::unique_ptr<ChangePasswordCard> passwordCard_;
   std::unique_ptr<UsersCard> usersCard_;
+  std::unique_ptr<LanguageCard> languageCard_;
+  std::unique_ptr<ThemeCard> themeCard_;
+  std::unique_ptr<TimeZoneCard> timeZoneCard_;
+  std::unique_ptr<NtpCard> ntpCard_;
+  std::unique_ptr<SyslogCard> syslogCard_;
+  bool timeZonesRequested_ = false;
   bool loadedForAdmin_ = false;
   ViewBinding binding_;
 };

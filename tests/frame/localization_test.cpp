@@ -35,9 +35,9 @@ class LanguageTest : public ::testing::Test {
   void TearDown() override { currentLanguage = AppLanguage::sv; }
 };
 
-TEST(TranslationTable, BothLanguagesHoldTheSame1100Keys) {
+TEST(TranslationTable, BothLanguagesHoldTheSame1101Keys) {
   const auto rows = TranslationTable::builtIn().rows();
-  EXPECT_EQ(rows.size(), 1100u);
+  EXPECT_EQ(rows.size(), 1101u);
   for (const auto& row : rows) {
     for (AppLanguage language : kAppLanguages) {
       const char* text = row.texts[static_cast<std::size_t>(language)];
@@ -52,7 +52,7 @@ TEST(TranslationTable, BothLanguagesHoldTheSame1100Keys) {
 TEST(TranslationTable, NamespacesHoldTheirNumberOfKeys) {
   const std::map<std::string, std::size_t> expected{
       {"provider", 13},  {"login", 9},     {"nav", 18},         {"hud", 46},     {"main", 40},
-      {"settings", 136}, {"services", 18}, {"dns_devices", 17}, {"sni", 31},     {"routes", 24},
+      {"settings", 137}, {"services", 18}, {"dns_devices", 17}, {"sni", 31},     {"routes", 24},
       {"dashboard", 18}, {"dns", 38},      {"dhcp", 41},        {"objects", 67}, {"conn", 64},
       {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 58},     {"tools", 43},
       {"iface", 82},     {"tls", 14},      {"traftype", 34},    {"devdash", 25}, {"idsrules", 13},

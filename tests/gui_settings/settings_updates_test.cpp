@@ -2,6 +2,7 @@
 // card end to end — check, firmware download, installation followed until the new
 // version answers, restore of a retained version, and the desktop client's own update
 // from a release host on loopback.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -113,11 +114,9 @@ TEST_F(SettingsUpdatesTest, TheCardsFollowTheSession) {
   logIn();
   testing::drainMainContext();
   EXPECT_TRUE(screen->slot(SettingsCard::updates).get_visible());
-  EXPECT_EQ(screen->shownCards(),
-            (std::vector<SettingsCard>{SettingsCard::updates, SettingsCard::changePassword,
-                                       SettingsCard::users, SettingsCard::configHistory,
-                                       SettingsCard::backup, SettingsCard::factoryReset,
-                                       SettingsCard::login}));
+  std::vector<SettingsCard> admin = visibleSettingsCards(true, true);
+  admin.erase(std::find(admin.begin(), admin.end(), SettingsCard::notifications));
+  EXPECT_EQ(screen->shownCards(), admin);
   // The retained versions load as the administrator's page opens.
   ASSERT_TRUE(runUntil([&] { return screen->updatesCard()->retainedVersions().has_value(); }));
 }
