@@ -8,6 +8,7 @@
 #include "app/screens/settings_history_card.h"
 #include "app/screens/settings_language_card.h"
 #include "app/screens/settings_login_card.h"
+#include "app/screens/settings_notifications_card.h"
 #include "app/screens/settings_ntp_card.h"
 #include "app/screens/settings_syslog_card.h"
 #include "app/screens/settings_theme_card.h"
@@ -95,6 +96,8 @@ SettingsScreen::SettingsScreen(ConfigProvider& provider, TimerSource& timers,
   place(SettingsCard::ntp, *ntpCard_);
   syslogCard_ = std::make_unique<SyslogCard>(provider_);
   place(SettingsCard::syslog, *syslogCard_);
+  notificationsCard_ = std::make_unique<NotificationsCard>(provider_);
+  place(SettingsCard::notifications, *notificationsCard_);
   add(page_);
   show_all();
   rebuild();
@@ -135,6 +138,7 @@ void SettingsScreen::rebuild() {
     updatesCard_->loadVersions();
     usersCard_->load();
     historyCard_->load();
+    notificationsCard_->load();
     // The time zones are read once per page.
     if (!timeZonesRequested_) {
       timeZonesRequested_ = true;

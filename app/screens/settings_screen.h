@@ -34,6 +34,7 @@ class ThemeCard;
 class TimeZoneCard;
 class NtpCard;
 class SyslogCard;
+class NotificationsCard;
 
 class SettingsScreen : public Gtk::ScrolledWindow {
  public:
@@ -61,6 +62,7 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   TimeZoneCard* timeZoneCard() { return timeZoneCard_.get(); }
   NtpCard* ntpCard() { return ntpCard_.get(); }
   SyslogCard* syslogCard() { return syslogCard_.get(); }
+  NotificationsCard* notificationsCard() { return notificationsCard_.get(); }
 
  private:
   void rebuild();
@@ -86,6 +88,7 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   std::unique_ptr<TimeZoneCard> timeZoneCard_;
   std::unique_ptr<NtpCard> ntpCard_;
   std::unique_ptr<SyslogCard> syslogCard_;
+  std::unique_ptr<NotificationsCard> notificationsCard_;
   bool timeZonesRequested_ = false;
   bool loadedForAdmin_ = false;
   ViewBinding binding_;

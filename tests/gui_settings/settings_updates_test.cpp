@@ -114,9 +114,7 @@ TEST_F(SettingsUpdatesTest, TheCardsFollowTheSession) {
   logIn();
   testing::drainMainContext();
   EXPECT_TRUE(screen->slot(SettingsCard::updates).get_visible());
-  std::vector<SettingsCard> admin = visibleSettingsCards(true, true);
-  admin.erase(std::find(admin.begin(), admin.end(), SettingsCard::notifications));
-  EXPECT_EQ(screen->shownCards(), admin);
+  EXPECT_EQ(screen->shownCards(), visibleSettingsCards(true, true));
   // The retained versions load as the administrator's page opens.
   ASSERT_TRUE(runUntil([&] { return screen->updatesCard()->retainedVersions().has_value(); }));
 }
