@@ -73,7 +73,8 @@ std::vector<std::string> NtpCard::chipTexts() {
   for (Gtk::Widget* child : chips_.get_children()) {
     auto* flowChild = dynamic_cast<Gtk::FlowBoxChild*>(child);
     auto* label = flowChild ? dynamic_cast<Gtk::Label*>(flowChild->get_child()) : nullptr;
-    if (label) texts.push_back(label->get_text());
+    if (label && flowChild->get_visible() && label->get_visible())
+      texts.push_back(label->get_text());
   }
   return texts;
 }
@@ -104,7 +105,7 @@ void NtpCard::refresh() {
       chip->set_halign(Gtk::ALIGN_START);
       chips_.add(*chip);
     }
-    details_.show_all();
+    chips_.show_all();  // details_ itself is left out of show_all
   }
   refreshing_ = false;
 }

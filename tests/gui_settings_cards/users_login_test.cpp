@@ -177,7 +177,8 @@ TEST_F(UsersLoginTest, AViewerSeesTheTimeoutAsText) {
   EXPECT_FALSE(card.timeoutEditable());
   EXPECT_EQ(card.timeoutReadOnlyText(), "30 s");
   EXPECT_EQ(page.shownCards(),
-            (std::vector<SettingsCard>{SettingsCard::changePassword, SettingsCard::login}));
+            (std::vector<SettingsCard>{SettingsCard::language, SettingsCard::changePassword,
+                                       SettingsCard::theme, SettingsCard::login}));
 }
 
 }  // namespace
