@@ -4,7 +4,17 @@
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
+#include "app/screens/settings_backup_card.h"
+#include "app/screens/settings_history_card.h"
+#include "app/screens/settings_language_card.h"
+#include "app/screens/settings_login_card.h"
+#include "app/screens/settings_notifications_card.h"
+#include "app/screens/settings_ntp_card.h"
+#include "app/screens/settings_syslog_card.h"
+#include "app/screens/settings_theme_card.h"
+#include "app/screens/settings_timezone_card.h"
 #include "app/screens/settings_updates_card.h"
+#include "app/screens/settings_users_card.h"
 #include "app/services/preferences.h"
 #include "app/services/update_service_io.h"
 #include "app/widgets/icons.h"
@@ -63,7 +73,31 @@ SettingsScreen::SettingsScreen(ConfigProvider& provider, TimerSource& timers,
     page_.pack_start(*slot, Gtk::PACK_SHRINK);
   }
   updatesCard_ = std::make_unique<UpdatesCard>(provider_, timers_, *updates_);
-  slots_[SettingsCard::updates]->pack_start(*updatesCard_, Gtk::PACK_SHRINK);
+  place(SettingsCard::updates, *updatesCard_);
+  historyCard_ = std::make_unique<ConfigHistoryCard>(provider_);
+  place(SettingsCard::configHistory, *historyCard_);
+  backupCard_ = std::make_unique<BackupCard>(provider_);
+  place(SettingsCard::backup, *backupCard_);
+  resetCard_ = std::make_unique<FactoryResetCard>(provider_);
+  place(SettingsCard::factoryReset, *resetCard_);
+  loginCard_ = std::make_unique<LoginCard>(provider_);
+  place(SettingsCard::login, *loginCard_);
+  passwordCard_ = std::make_unique<ChangePasswordCard>(provider_);
+  place(SettingsCard::changePassword, *passwordCard_);
+  usersCard_ = std::make_unique<UsersCard>(provider_);
+  place(SettingsCard::users, *usersCard_);
+  languageCard_ = std::make_unique<LanguageCard>(provider_);
+  place(SettingsCard::language, *languageCard_);
+  themeCard_ = std::make_unique<ThemeCard>(provider_);
+  place(SettingsCard::theme, *themeCard_);
+  timeZoneCard_ = std::make_unique<TimeZoneCard>(provider_);
+  place(SettingsCard::timeZone, *timeZoneCard_);
+  ntpCard_ = std::make_unique<NtpCard>(provider_);
+  place(SettingsCard::ntp, *ntpCard_);
+  syslogCard_ = std::make_unique<SyslogCard>(provider_);
+  place(SettingsCard::syslog, *syslogCard_);
+  notificationsCard_ = std::make_unique<NotificationsCard>(provider_);
+  place(SettingsCard::notifications, *notificationsCard_);
   add(page_);
   show_all();
   rebuild();
@@ -72,6 +106,10 @@ SettingsScreen::SettingsScreen(ConfigProvider& provider, TimerSource& timers,
 SettingsScreen::~SettingsScreen() {
   // The card goes before the service it uses.
   updatesCard_.reset();
+}
+
+void SettingsScreen::place(SettingsCard slot, Gtk::Widget& card) {
+  slots_.at(slot)->pack_start(card, Gtk::PACK_SHRINK);
 }
 
 std::vector<SettingsCard> SettingsScreen::shownCards() const {
@@ -98,6 +136,14 @@ void SettingsScreen::rebuild() {
   if (admin && !loadedForAdmin_) {
     loadedForAdmin_ = true;
     updatesCard_->loadVersions();
+    usersCard_->load();
+    historyCard_->load();
+    notificationsCard_->load();
+    // The time zones are read once per page.
+    if (!timeZonesRequested_) {
+      timeZonesRequested_ = true;
+      timeZoneCard_->load();
+    }
   }
   if (!admin) loadedForAdmin_ = false;
 }

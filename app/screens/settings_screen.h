@@ -23,6 +23,18 @@ namespace velmora {
 class ConfigProvider;
 class UpdateService;
 class UpdatesCard;
+class ConfigHistoryCard;
+class BackupCard;
+class FactoryResetCard;
+class LoginCard;
+class ChangePasswordCard;
+class UsersCard;
+class LanguageCard;
+class ThemeCard;
+class TimeZoneCard;
+class NtpCard;
+class SyslogCard;
+class NotificationsCard;
 
 class SettingsScreen : public Gtk::ScrolledWindow {
  public:
@@ -39,9 +51,23 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   // The cards shown now, in page order.
   std::vector<SettingsCard> shownCards() const;
   UpdatesCard* updatesCard() { return updatesCard_.get(); }
+  ConfigHistoryCard* historyCard() { return historyCard_.get(); }
+  BackupCard* backupCard() { return backupCard_.get(); }
+  FactoryResetCard* resetCard() { return resetCard_.get(); }
+  LoginCard* loginCard() { return loginCard_.get(); }
+  ChangePasswordCard* passwordCard() { return passwordCard_.get(); }
+  UsersCard* usersCard() { return usersCard_.get(); }
+  LanguageCard* languageCard() { return languageCard_.get(); }
+  ThemeCard* themeCard() { return themeCard_.get(); }
+  TimeZoneCard* timeZoneCard() { return timeZoneCard_.get(); }
+  NtpCard* ntpCard() { return ntpCard_.get(); }
+  SyslogCard* syslogCard() { return syslogCard_.get(); }
+  NotificationsCard* notificationsCard() { return notificationsCard_.get(); }
 
  private:
   void rebuild();
+  // Puts `card` into its slot.
+  void place(SettingsCard slot, Gtk::Widget& card);
 
   ConfigProvider& provider_;
   TimerSource& timers_;
@@ -51,6 +77,19 @@ class SettingsScreen : public Gtk::ScrolledWindow {
   Gtk::Label title_;
   std::map<SettingsCard, Gtk::Box*> slots_;
   std::unique_ptr<UpdatesCard> updatesCard_;
+  std::unique_ptr<ConfigHistoryCard> historyCard_;
+  std::unique_ptr<BackupCard> backupCard_;
+  std::unique_ptr<FactoryResetCard> resetCard_;
+  std::unique_ptr<LoginCard> loginCard_;
+  std::unique_ptr<ChangePasswordCard> passwordCard_;
+  std::unique_ptr<UsersCard> usersCard_;
+  std::unique_ptr<LanguageCard> languageCard_;
+  std::unique_ptr<ThemeCard> themeCard_;
+  std::unique_ptr<TimeZoneCard> timeZoneCard_;
+  std::unique_ptr<NtpCard> ntpCard_;
+  std::unique_ptr<SyslogCard> syslogCard_;
+  std::unique_ptr<NotificationsCard> notificationsCard_;
+  bool timeZonesRequested_ = false;
   bool loadedForAdmin_ = false;
   ViewBinding binding_;
 };

@@ -6,8 +6,6 @@
 #include "app/providers/config_provider.h"
 #include "app/services/update_service_io.h"
 #include "app/time_format.h"
-#include "app/widgets/dialog_await.h"
-#include "app/widgets/view_style.h"
 
 namespace velmora {
 
@@ -15,53 +13,6 @@ namespace {
 
 Glib::ustring text(std::string_view key) {
   return Glib::ustring(std::string(tr(key)));
-}
-
-// The caution colour of the settings page, with the text on it.
-std::string cautionCss(const Palette& p) {
-  return p.isDark ? "#FFAB40" : "#B4530A";
-}
-
-std::string updatesStyle(const Palette& p) {
-  const std::string caution = cautionCss(p);
-  const std::string onCaution = p.isDark ? "#000000" : "#FFFFFF";
-  return ".settings-card-title { color: " + p.accent.css() +
-         "; font-size: 15pt; font-weight: bold; }\n"
-         ".settings-subtitle { color: " +
-         p.accent.css() +
-         "; font-size: 13pt; font-weight: bold; }\n"
-         ".settings-small { font-size: 11pt; }\n"
-         ".settings-row-name { font-size: 12pt; font-weight: 600; }\n"
-         ".settings-version-text { font-size: 12pt; }\n"
-         ".settings-caution-text { color: " +
-         caution +
-         "; }\n"
-         ".settings-status { color: " +
-         p.warn.css() +
-         "; font-size: 11pt; }\n"
-         ".settings-running { color: " +
-         p.ok.css() +
-         "; font-size: 11pt; font-weight: bold; }\n"
-         "button.settings-download { background-color: #607D8B; border-color: #607D8B; "
-         "color: #FFFFFF; }\n"
-         "button.settings-download:disabled { background-color: alpha(#607D8B, 0.35); "
-         "color: alpha(#FFFFFF, 0.6); }\n"
-         "button.settings-upgrade, button.settings-continue { background-color: " +
-         caution + "; border-color: " + caution + "; color: " + onCaution +
-         "; }\n"
-         "button.settings-upgrade:disabled { background-color: alpha(" +
-         caution + ", 0.16); border-color: alpha(" + caution +
-         ", 0.4); color: " + p.textFaint.css() +
-         "; }\n"
-         "button.settings-restore { border-color: " +
-         caution + "; color: " + caution +
-         "; }\n"
-         "button.settings-restore:disabled { border-color: " +
-         p.divider.css() + "; color: " + p.textFaint.css() +
-         "; }\n"
-         ".settings-question-title { font-size: 14pt; font-weight: bold; }\n"
-         ".settings-question-body { color: " +
-         p.textMuted.css() + "; font-size: 12pt; }\n";
 }
 
 Gtk::Label* badge() {
@@ -79,37 +30,6 @@ void styleSmall(Gtk::Label& label, const char* colourClass) {
 }
 
 }  // namespace
-
-// --- ProgressButton ----------------------------------------------------------------------
-
-ProgressButton::ProgressButton(Icon icon, const Glib::ustring& label)
-    : box_(Gtk::ORIENTATION_HORIZONTAL, 6) {
-  icon_ = iconLabel(icon, 18);
-  box_.pack_start(*icon_, Gtk::PACK_SHRINK);
-  spinner_.set_size_request(16, 16);
-  spinner_.set_no_show_all(true);
-  box_.pack_start(spinner_, Gtk::PACK_SHRINK);
-  box_.pack_start(text_, Gtk::PACK_SHRINK);
-  box_.set_halign(Gtk::ALIGN_CENTER);
-  add(box_);
-  setText(label);
-}
-
-void ProgressButton::setText(const Glib::ustring& label) {
-  text_.set_text(label);
-  text_.set_visible(!label.empty());
-  if (!label.empty()) get_accessible()->set_name(label);
-}
-
-void ProgressButton::setBusy(bool busy) {
-  icon_->set_visible(!busy);
-  spinner_.set_visible(busy);
-  if (busy) {
-    spinner_.start();
-  } else {
-    spinner_.stop();
-  }
-}
 
 // --- The card ----------------------------------------------------------------------------
 
@@ -134,7 +54,7 @@ UpdatesCard::UpdatesCard(ConfigProvider& provider, TimerSource& timers, UpdateSe
       versionsRefresh_(Icon::refresh, ""),
       versionRows_(Gtk::ORIENTATION_VERTICAL, 6),
       binding_(provider, [this] { refresh(); }) {
-  installViewStyle(updatesStyle);
+  installSettingsCardStyle();
   buildLayout();
   refresh();
 }
@@ -378,36 +298,9 @@ Gtk::Button* UpdatesCard::restoreButton(const std::string& version) {
 // --- Operations ------------------------------------------------------------------------
 
 Task<bool> UpdatesCard::ask(Glib::ustring title, Glib::ustring body) {
-  question_ = std::make_unique<Gtk::Dialog>(title, true);
-  Gtk::Dialog& dialog = *question_;
-  if (Gtk::Window* window = windowOf(*this)) dialog.set_transient_for(*window);
-  dialog.get_style_context()->add_class("dialog-surface");
-  dialog.set_default_size(dialogWidthFor(*this, 460), -1);
-  auto* content = dialog.get_content_area();
-  content->set_spacing(10);
-  content->property_margin() = 16;
-  auto* heading = Gtk::make_managed<Gtk::Label>(title);
-  heading->set_xalign(0);
-  heading->set_line_wrap(true);
-  heading->get_style_context()->add_class("settings-question-title");
-  content->pack_start(*heading, Gtk::PACK_SHRINK);
-  auto* message = Gtk::make_managed<Gtk::Label>(body);
-  message->set_xalign(0);
-  message->set_line_wrap(true);
-  message->set_max_width_chars(52);
-  message->get_style_context()->add_class("settings-question-body");
-  content->pack_start(*message, Gtk::PACK_SHRINK);
-  dialog.add_button(text("settings.avbryt"), Gtk::RESPONSE_CANCEL);
-  dialog.add_button(text("settings.fortsatt"), Gtk::RESPONSE_OK)
-      ->get_style_context()
-      ->add_class("settings-continue");
-  dialog.set_default_response(Gtk::RESPONSE_CANCEL);
-  content->show_all();
-  presentDialog(dialog, *this);
-  Task<int> answering = awaitResponse(dialog);
-  const int answer = co_await answering;
-  question_.reset();
-  co_return answer == Gtk::RESPONSE_OK;
+  Task<bool> asking = askSettingsQuestion(*this, question_, std::move(title), std::move(body));
+  const bool answer = co_await asking;
+  co_return answer;
 }
 
 Task<void> UpdatesCard::check() {

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/base/async.h"
+#include "app/screens/settings_card_parts.h"
 #include "app/screens/settings_rules.h"
 #include "app/services/update_types.h"
 #include "app/widgets/icons.h"
@@ -31,21 +32,6 @@ namespace velmora {
 
 class ConfigProvider;
 class UpdateService;
-
-// A button with an icon that turns into a progress circle while its work runs.
-class ProgressButton : public Gtk::Button {
- public:
-  ProgressButton(Icon icon, const Glib::ustring& text);
-  void setBusy(bool busy);
-  void setText(const Glib::ustring& text);
-  bool busy() const { return spinner_.get_visible(); }
-
- private:
-  Gtk::Box box_;
-  Gtk::Label* icon_ = nullptr;
-  Gtk::Spinner spinner_;
-  Gtk::Label text_;
-};
 
 class UpdatesCard : public Gtk::Box {
  public:

@@ -35,9 +35,9 @@ class LanguageTest : public ::testing::Test {
   void TearDown() override { currentLanguage = AppLanguage::sv; }
 };
 
-TEST(TranslationTable, BothLanguagesHoldTheSame1104Keys) {
+TEST(TranslationTable, BothLanguagesHoldTheSame1106Keys) {
   const auto rows = TranslationTable::builtIn().rows();
-  EXPECT_EQ(rows.size(), 1104u);
+  EXPECT_EQ(rows.size(), 1106u);
   for (const auto& row : rows) {
     for (AppLanguage language : kAppLanguages) {
       const char* text = row.texts[static_cast<std::size_t>(language)];
@@ -52,7 +52,7 @@ TEST(TranslationTable, BothLanguagesHoldTheSame1104Keys) {
 TEST(TranslationTable, NamespacesHoldTheirNumberOfKeys) {
   const std::map<std::string, std::size_t> expected{
       {"provider", 13},  {"login", 9},     {"nav", 18},         {"hud", 46},     {"main", 40},
-      {"settings", 135}, {"services", 18}, {"dns_devices", 17}, {"sni", 32},     {"routes", 24},
+      {"settings", 137}, {"services", 18}, {"dns_devices", 17}, {"sni", 32},     {"routes", 24},
       {"dashboard", 18}, {"dns", 38},      {"dhcp", 41},        {"objects", 67}, {"conn", 64},
       {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 59},     {"tools", 46},
       {"iface", 82},     {"tls", 14},      {"traftype", 34},    {"devdash", 25}, {"idsrules", 13},

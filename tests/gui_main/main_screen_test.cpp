@@ -406,23 +406,22 @@ TEST_F(MainScreenTest, LogoButtonShowsTheDeviceDashboardWithA450MillisecondPulse
   EXPECT_TRUE(screen->rail().logo().active());
 }
 
-TEST_F(MainScreenTest, EachDestinationShowsItsViewOrSaysItIsNotAvailableYet) {
+TEST_F(MainScreenTest, EachDestinationShowsItsOwnViewAndOnlyTheSelectedOneExists) {
   open();
-  ASSERT_TRUE(click(*button("DNS devices")));
-  auto* page = dynamic_cast<UnavailableView*>(screen->view());
-  ASSERT_NE(page, nullptr);
-  const std::vector<Glib::ustring> texts = shownTexts(*page);
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "DNS devices"), texts.end());
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "This view is not available yet"), texts.end());
-  // Only the selected view exists: the previous one goes.
-  ASSERT_TRUE(click(*button("Objects")));
-  EXPECT_NE(screen->view(), nullptr);
-  EXPECT_EQ(screen->viewKind(), DestinationView::objects);
-  // The views that are built show themselves.
+  const std::vector<std::string> labels = railLabels(*screen);
+  ASSERT_FALSE(labels.empty());
+  for (const std::string& label : labels) {
+    SCOPED_TRACE(label);
+    ASSERT_TRUE(click(*button(label)));
+    ASSERT_NE(screen->view(), nullptr);
+    EXPECT_EQ(dynamic_cast<UnavailableView*>(screen->view()), nullptr);
+    drainMainContext();
+  }
   ASSERT_TRUE(click(*button("Dashboard")));
   EXPECT_NE(dynamic_cast<DashboardScreen*>(screen->view()), nullptr);
   ASSERT_TRUE(click(*button("Routing")));
   EXPECT_NE(dynamic_cast<RoutesScreen*>(screen->view()), nullptr);
+  EXPECT_EQ(screen->viewKind(), DestinationView::staticRoutes);
   ASSERT_TRUE(click(*button("VPN")));
   EXPECT_NE(dynamic_cast<VpnScreen*>(screen->view()), nullptr);
 }

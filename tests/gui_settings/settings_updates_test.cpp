@@ -2,6 +2,7 @@
 // card end to end — check, firmware download, installation followed until the new
 // version answers, restore of a retained version, and the desktop client's own update
 // from a release host on loopback.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -113,7 +114,7 @@ TEST_F(SettingsUpdatesTest, TheCardsFollowTheSession) {
   logIn();
   testing::drainMainContext();
   EXPECT_TRUE(screen->slot(SettingsCard::updates).get_visible());
-  EXPECT_EQ(screen->shownCards(), std::vector<SettingsCard>{SettingsCard::updates});
+  EXPECT_EQ(screen->shownCards(), visibleSettingsCards(true, true));
   // The retained versions load as the administrator's page opens.
   ASSERT_TRUE(runUntil([&] { return screen->updatesCard()->retainedVersions().has_value(); }));
 }
@@ -146,13 +147,12 @@ TEST_F(SettingsUpdatesTest, CheckDownloadUpgradeAndFollowTheRestart) {
   answer(card, Gtk::RESPONSE_CANCEL);
   EXPECT_EQ(agent.requestsTo("POST", "/api/v1/system/update/apply"), 0);
 
-  const std::size_t idleTimers = timers.pending();
   click(card.firmwareUpgradeButton());
   answer(card, Gtk::RESPONSE_OK);
   EXPECT_EQ(card.statusText(), "Starting the installation…");
   EXPECT_TRUE(card.upgrading());
   EXPECT_FALSE(card.firmwareUpgradeButton().is_sensitive());
-  ASSERT_TRUE(runUntil([&] { return timers.pending() > idleTimers; }));  // the first pause
+  ASSERT_TRUE(runUntil([&] { return timers.dueIn(UpdatesCard::kPollPause); }));  // the first pause
   // The agent restarts: it answers nothing useful until its restart time has passed.
   poll(card, "Upgrading… the agent is installing and restarting (3s)");
   poll(card, "Upgrading… the agent is installing and restarting (6s)");
@@ -173,10 +173,9 @@ TEST_F(SettingsUpdatesTest, AnInstallationThatNeverAnswersGivesUp) {
   check(card);
   click(card.firmwareDownloadButton());
   ASSERT_TRUE(runUntil([&] { return card.firmwareVerified(); }));
-  const std::size_t idleTimers = timers.pending();
   click(card.firmwareUpgradeButton());
   answer(card, Gtk::RESPONSE_OK);
-  ASSERT_TRUE(runUntil([&] { return timers.pending() > idleTimers; }));
+  ASSERT_TRUE(runUntil([&] { return timers.dueIn(UpdatesCard::kPollPause); }));
   // The agent's clock stands still: it stays in its restart. Polls are counted 3, 6, ...
   // 240; the 80th is answered like the others and the card gives up at once.
   for (int elapsed = 3; elapsed < 240; elapsed += 3) {
@@ -214,12 +213,11 @@ TEST_F(SettingsUpdatesTest, RestoreARetainedVersion) {
   Gtk::Button* restore = card.restoreButton("2.3.7");
   ASSERT_NE(restore, nullptr);
   EXPECT_EQ(restore->get_accessible()->get_name(), itemActionName("Restore", "2.3.7"));
-  const std::size_t idleTimers = timers.pending();
   click(*restore);
   answer(card, Gtk::RESPONSE_OK);
   EXPECT_EQ(card.statusText(), "Starting the restore…");
   EXPECT_TRUE(card.restoring());
-  ASSERT_TRUE(runUntil([&] { return timers.pending() > idleTimers; }));
+  ASSERT_TRUE(runUntil([&] { return timers.dueIn(UpdatesCard::kPollPause); }));
   testing::drainMainContext();
   // Every restore button is off while one runs.
   ASSERT_NE(card.restoreButton("2.3.2"), nullptr);
