@@ -29,6 +29,8 @@ struct ConnectionGate::Connection {
   bool handshaking = false;
   bool handedOver = false;  // libsoup has the stream; it goes when libsoup lets it go
   int requests = 0;         // in progress
+  // The loop the gate runs on: everything about the connection happens there.
+  GMainContext* context = g_main_context_ref_thread_default();
 };
 
 ConnectionGate::ConnectionGate(SoupServer* server, GTlsCertificate* certificate,
@@ -156,6 +158,13 @@ void ConnectionGate::onHandshake(GObject* tls, void* result, void* connection) {
 }
 
 void ConnectionGate::onStreamGone(void* connection, GObject*) {
+  // The stream's last reference may go on another thread (a TLS worker); the record, its
+  // timer and the gate's set belong to the gate's loop, so the rest happens there.
+  auto* c = static_cast<Connection*>(connection);
+  g_main_context_invoke(c->context, &ConnectionGate::onStreamGoneOnLoop, c);
+}
+
+int ConnectionGate::onStreamGoneOnLoop(void* connection) {
   auto* c = static_cast<Connection*>(connection);
   c->handedOver = false;
   c->tls = nullptr;
@@ -165,6 +174,7 @@ void ConnectionGate::onStreamGone(void* connection, GObject*) {
   }
   g_socket_close(c->socket, nullptr);
   release(c);
+  return G_SOURCE_REMOVE;
 }
 
 void ConnectionGate::release(Connection* c) {
@@ -175,6 +185,7 @@ void ConnectionGate::release(Connection* c) {
   }
   g_object_unref(c->cancellable);
   g_object_unref(c->tcp);
+  g_main_context_unref(c->context);
   delete c;
 }
 

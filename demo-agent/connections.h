@@ -62,6 +62,7 @@ class ConnectionGate {
   static void onHandshake(GObject* tls, void* result, void* connection);
   static int onTimer(void* connection);
   static void onStreamGone(void* connection, GObject* stream);
+  static int onStreamGoneOnLoop(void* connection);
 
   Connection* connectionOf(SoupServerMessage* msg) const;
   void startTimer(Connection* c, std::chrono::milliseconds after);
