@@ -62,13 +62,15 @@ TEST_F(SystemCardsTest, NtpSwitchStoresAndShowsTheNetworks) {
   NtpCard& card = *page.ntpCard();
   EXPECT_TRUE(card.detailsShown());
   card.enabledSwitch().set_active(false);
-  ASSERT_TRUE(runUntil([&] { return !ntpOf(*provider->workingConfig()).enabled; }));
+  ASSERT_TRUE(runUntil(
+      [&] { return !ntpOf(*provider->workingConfig()).enabled && !provider->isLoading(); }));
   EXPECT_EQ(agentCandidate()["ntp"]["enabled"], false);
   testing::drainMainContext();
   EXPECT_FALSE(card.detailsShown());
   EXPECT_EQ(card.stateText(), "The NTP server is off");
   card.enabledSwitch().set_active(true);
-  ASSERT_TRUE(runUntil([&] { return ntpOf(*provider->workingConfig()).enabled; }));
+  ASSERT_TRUE(runUntil(
+      [&] { return ntpOf(*provider->workingConfig()).enabled && !provider->isLoading(); }));
   EXPECT_EQ(agentCandidate()["ntp"]["enabled"], true);
   testing::drainMainContext();
   EXPECT_TRUE(card.detailsShown());
