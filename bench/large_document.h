@@ -60,7 +60,10 @@ inline ConfigModel buildLargeDocument() {
         .id = "obj_" + n(1730556000000 + i),
         .name = "objekt-" + n(i),
         .type = i % 3 == 0 ? "network" : "host",
-        .values = {"192.168." + n(i % 250) + "." + n(i % 200), "172.16." + n(i % 250) + ".0/24"},
+        .values = i % 3 == 0 ? std::vector<std::string>{"192.168." + n(i % 250) + ".0/24",
+                                                        "172.16." + n(i % 250) + ".0/24"}
+                             : std::vector<std::string>{"192.168." + n(i % 250) + "." + n(i % 200),
+                                                        "172.16." + n(i % 250) + "." + n(i % 200)},
         .description = i % 4 == 0 ? "Beskrivning av objekt " + n(i) : ""};
     if (i % 50 == 0) {
       o.type = "iplist";

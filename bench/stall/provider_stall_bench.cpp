@@ -120,7 +120,7 @@ std::unique_ptr<Session> startSession() {
   large = large.copyWith({.settings = share(large.settings->copyWith(
                               {.rollbackTimeoutSec = base.settings->rollbackTimeoutSec}))});
   testing::blockOn(provider.updateCandidate(large));
-  if (provider.errorMessage()) fail("the agent did not store the large document");
+  if (provider.errorMessage()) { std::fprintf(stderr, "%s\n", provider.errorMessage()->c_str()); fail("the agent did not store the large document"); }
   if (!testing::blockOn(provider.applyChanges())) fail("apply failed");
   if (!testing::blockOn(provider.confirmChanges())) fail("confirm failed");
   if (!provider.runningConfig() || provider.runningConfig()->policies.size() != 5000) {

@@ -263,8 +263,18 @@ void BM_ResidentSizeAfterLogin(benchmark::State& state) {
         {"password", agent::kDefaultAdminPassword},
         {"remember",
          true}}.dump();
-    const std::string token =
-        nlohmann::json::parse(demo.handle(std::move(login)).body).at("token").get<std::string>();
+    // The login answers once the password is checked, away from the loop.
+    std::optional<agent::Response> answered;
+    demo.dispatch(std::move(login), [&answered](agent::Response r) { answered = std::move(r); });
+    while (!answered)
+      g_main_context_iteration(nullptr, TRUE);
+    const agent::Response answer = std::move(*answered);
+    const auto reply = nlohmann::json::parse(answer.body, nullptr, false);
+    if (answer.status != 200 || !reply.is_object() || !reply.contains("token")) {
+      state.SkipWithError(("the demo agent refused the login: " + answer.body).c_str());
+      return;
+    }
+    const std::string token = reply.at("token").get<std::string>();
 
     TempDir config;
     {
