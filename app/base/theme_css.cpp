@@ -273,7 +273,9 @@ scrollbar slider { background-color: alpha(@vm_text, 0.30); border: none; min-wi
 notebook header { background-color: transparent; border-color: @vm_divider; }
 notebook tab { color: @vm_text_muted; }
 notebook tab:checked { color: @vm_accent; box-shadow: inset 0 -2px @vm_accent; }
-spinner { color: @vm_accent; }
+/* The busy ring: a bundled picture in the icon theme, painted in the accent colour, so that
+   no vector icon (and with it no SVG reader) is loaded for it. */
+spinner { color: @vm_accent; -gtk-icon-source: -gtk-icontheme("velmora-busy-symbolic"); }
 progressbar progress { background-color: @vm_accent; background-image: none; border-color: @vm_accent; }
 progressbar trough { background-color: @vm_surface_deep; border-color: @vm_border; }
 )css";

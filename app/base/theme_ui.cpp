@@ -5,6 +5,7 @@
 #include <gdkmm/screen.h>
 #include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
+#include <gtkmm/icontheme.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
 
@@ -62,6 +63,8 @@ void installApplicationStyle() {
   static InstalledStyle* style = nullptr;  // lives as long as the process
   if (style != nullptr) return;
   useFontHinting();
+  // The application's own icons (the spinners' busy ring), found by name like the theme's.
+  Gtk::IconTheme::get_default()->add_resource_path("/se/velmora/gui/icons");
   style = new InstalledStyle{Gtk::CssProvider::create(), {}, {}};
   Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), style->provider,
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
