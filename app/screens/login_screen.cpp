@@ -91,8 +91,7 @@ class LogoView : public Gtk::DrawingArea {
  public:
   static constexpr int kMinSide = 64;
 
-  LogoView(Glib::RefPtr<Gdk::Pixbuf> image, const Gtk::Widget& view)
-      : image_(std::move(image)), view_(view) {
+  explicit LogoView(const Gtk::Widget& view) : view_(view) {
     get_accessible()->set_name("Velmora");
   }
 
@@ -117,7 +116,7 @@ class LogoView : public Gtk::DrawingArea {
     const double x = (get_allocated_width() - side) / 2;
     const double y = (get_allocated_height() - side) / 2;
     constexpr double kCornerRadius = 12;
-    paintRoundedImage(cr, image_, scaled_, x, y, side, kCornerRadius, get_scale_factor());
+    paintRoundedLogo(cr, logo_, x, y, side, kCornerRadius, get_scale_factor());
     return true;
   }
 
@@ -138,14 +137,13 @@ class LogoView : public Gtk::DrawingArea {
     return std::max(kMinSide, available - others);
   }
 
-  Glib::RefPtr<Gdk::Pixbuf> image_;
-  Glib::RefPtr<Gdk::Pixbuf> scaled_;
+  LogoImage logo_;
   const Gtk::Widget& view_;
 };
 
 // The logo, or a shield in the accent colour when the image cannot be loaded.
 Gtk::Widget* makeLogo(const Gtk::Widget& view) {
-  if (auto image = logoImage()) return Gtk::make_managed<LogoView>(image, view);
+  if (logoAvailable()) return Gtk::make_managed<LogoView>(view);
   Gtk::Label* shield = iconLabel(Icon::shield, 48);
   shield->get_style_context()->add_class("accent-text");
   return shield;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include <gdkmm/general.h>
+#include <gio/gio.h>
 
 namespace velmora {
 
@@ -12,14 +13,24 @@ constexpr const char* kLogoResource = "/se/velmora/gui/assets/logo.png";
 constexpr double kQuarter = 1.5707963267948966;
 }  // namespace
 
-Glib::RefPtr<Gdk::Pixbuf> logoImage() {
-  static const Glib::RefPtr<Gdk::Pixbuf> image = [] {
-    try {
-      return Gdk::Pixbuf::create_from_resource(kLogoResource);
-    } catch (const Glib::Error&) {
-      return Glib::RefPtr<Gdk::Pixbuf>();
-    }
-  }();
+bool logoAvailable() {
+  static const bool available =
+      g_resources_get_info(kLogoResource, G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr, nullptr, nullptr);
+  return available;
+}
+
+Glib::RefPtr<Gdk::Pixbuf> LogoImage::at(int pixels) {
+  for (const auto& image : recent_) {
+    if (image && image->get_width() == pixels) return image;
+  }
+  Glib::RefPtr<Gdk::Pixbuf> image;
+  try {
+    image = Gdk::Pixbuf::create_from_resource(kLogoResource, pixels, pixels, true);
+  } catch (const Glib::Error&) {
+    return {};
+  }
+  recent_[1] = recent_[0];
+  recent_[0] = image;
   return image;
 }
 
@@ -33,19 +44,17 @@ void roundedSquarePath(const Cairo::RefPtr<Cairo::Context>& cr, double x, double
   cr->close_path();
 }
 
-void paintRoundedImage(const Cairo::RefPtr<Cairo::Context>& cr,
-                       const Glib::RefPtr<Gdk::Pixbuf>& image, Glib::RefPtr<Gdk::Pixbuf>& scaled,
-                       double x, double y, double side, double radius, int scaleFactor) {
+void paintRoundedLogo(const Cairo::RefPtr<Cairo::Context>& cr, LogoImage& logo, double x,
+                      double y, double side, double radius, int scaleFactor) {
+  const int pixels = std::max(1, static_cast<int>(std::lround(side * scaleFactor)));
+  const Glib::RefPtr<Gdk::Pixbuf> image = logo.at(pixels);
+  if (!image) return;
   cr->save();
   roundedSquarePath(cr, x, y, side, radius);
   cr->clip();
-  const int pixels = std::max(1, static_cast<int>(std::lround(side * scaleFactor)));
-  if (!scaled || scaled->get_width() != pixels) {
-    scaled = image->scale_simple(pixels, pixels, Gdk::INTERP_BILINEAR);
-  }
   cr->translate(x, y);
   cr->scale(1.0 / scaleFactor, 1.0 / scaleFactor);
-  Gdk::Cairo::set_source_pixbuf(cr, scaled, 0, 0);
+  Gdk::Cairo::set_source_pixbuf(cr, image, 0, 0);
   cr->paint();
   cr->restore();
 }

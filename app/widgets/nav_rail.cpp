@@ -105,8 +105,7 @@ Icon destinationIcon(DestinationView view) {
 
 // ---- LogoBadge ----------------------------------------------------------------------------
 
-LogoBadge::LogoBadge(int size) : size_(size) {
-  image_ = logoImage();
+LogoBadge::LogoBadge(int size) : size_(size), hasImage_(logoAvailable()) {
   // Room for the grown badge, its border and its glow.
   const int room = static_cast<int>(std::ceil(size * kPulseScale)) + 8;
   set_size_request(room, room);
@@ -150,8 +149,8 @@ bool LogoBadge::on_draw(const Cairo::RefPtr<Cairo::Context>& cr) {
     cr->stroke();
   }
 
-  if (image_) {
-    paintRoundedImage(cr, image_, scaled_, x, y, side, radius, get_scale_factor());
+  if (hasImage_) {
+    paintRoundedLogo(cr, logo_, x, y, side, radius, get_scale_factor());
   } else {
     auto layout = create_pango_layout(Glib::ustring(1, static_cast<gunichar>(Icon::shield)));
     Pango::FontDescription font(kIconFontFamily);

@@ -16,6 +16,7 @@
 
 #include "app/screens/main_rules.h"
 #include "app/widgets/icons.h"
+#include "app/widgets/logo.h"
 
 namespace velmora {
 
@@ -34,7 +35,7 @@ class LogoBadge : public Gtk::DrawingArea {
   void setState(bool active, bool pulse);
   bool active() const { return active_; }
   bool pulse() const { return pulse_; }
-  bool hasImage() const { return static_cast<bool>(image_); }
+  bool hasImage() const { return hasImage_; }
 
  protected:
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override;
@@ -43,8 +44,8 @@ class LogoBadge : public Gtk::DrawingArea {
   int size_;
   bool active_ = false;
   bool pulse_ = false;
-  Glib::RefPtr<Gdk::Pixbuf> image_;
-  Glib::RefPtr<Gdk::Pixbuf> scaled_;
+  bool hasImage_;
+  LogoImage logo_;
 };
 
 // The rail: the logo button above every destination, each with icon and label. Scrolls
