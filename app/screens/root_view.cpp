@@ -1,5 +1,7 @@
 #include "app/screens/root_view.h"
 
+#include <malloc.h>
+
 #include <glibmm/main.h>
 #include <gtkmm/spinner.h>
 #include <gtkmm/window.h>
@@ -33,6 +35,10 @@ void reportFirstFrame(Gtk::Widget& widget, const char* milestone) {
       false);
 }
 
+// Returns the free pages of the C heap to the system. Reading the documents and building a
+// screen leave much freed memory behind, which would otherwise stay resident.
+void releaseFreedMemory() { malloc_trim(0); }
+
 }  // namespace
 
 VelmoraApp::VelmoraApp(Preferences& preferences, TimerSource& timers)
@@ -50,6 +56,7 @@ VelmoraApp::VelmoraApp(Preferences& preferences, TimerSource& timers)
 
 VelmoraApp::~VelmoraApp() {
   retiredCleanup_.disconnect();
+  releaseAfterLogin_.disconnect();
   focusNewScreen_.disconnect();
   onProviderChange_.reset();
   // The screens go before the session state they refer to.
@@ -65,7 +72,17 @@ void VelmoraApp::choosePage() {
                                                     : Page::login;
   if (provider.isLoggedIn() && provider.runningConfig() && provider.candidateConfig()) {
     reportStartupMilestone("session-ready");
+    if (!releasedForSession_) {
+      releasedForSession_ = true;
+      releaseAfterLogin_ = Glib::signal_idle().connect(
+          [] {
+            releaseFreedMemory();
+            return false;
+          },
+          Glib::PRIORITY_LOW);
+    }
   }
+  if (!provider.isLoggedIn()) releasedForSession_ = false;
   if (wanted == page_) return;
   page_ = wanted;
   std::unique_ptr<Gtk::Widget> next = makeScreen(wanted);
@@ -116,6 +133,7 @@ void VelmoraApp::retire(std::unique_ptr<Gtk::Widget> screen) {
   if (retiredCleanup_.connected()) return;
   retiredCleanup_ = Glib::signal_idle().connect([this] {
     retired_.clear();
+    releaseFreedMemory();
     return false;
   });
 }

@@ -45,6 +45,9 @@ class VelmoraApp : public Gtk::Box {
   std::vector<std::unique_ptr<Gtk::Widget>> retired_;
   sigc::connection retiredCleanup_;
   sigc::connection focusNewScreen_;
+  // Hands the memory freed while a session started back to the system, once per login.
+  sigc::connection releaseAfterLogin_;
+  bool releasedForSession_ = false;
   Subscription onProviderChange_;
 };
 

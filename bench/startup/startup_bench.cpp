@@ -37,6 +37,9 @@
 #include "server.h"
 #include "tls.h"
 
+// Last: its macros (None, Status, ...) would clash with names in the headers above.
+#include <X11/Xlib.h>
+
 namespace velmora {
 namespace {
 
@@ -225,6 +228,18 @@ void settle(int seconds) {
     g_main_context_iteration(nullptr, TRUE);
 }
 
+// The toolkit keeps the visuals it chose for OpenGL in a property of the display's root
+// window: the first program on a display loads the GL driver to choose them (on an X
+// server without a GPU a software driver of about 45 MB), every later one reads the
+// property and loads no driver. Removing it makes the next program start as the first.
+void forgetToolkitVisuals() {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) return;
+  XDeleteProperty(display, DefaultRootWindow(display), XInternAtom(display, "GDK_VISUALS", False));
+  XSync(display, False);
+  XCloseDisplay(display);
+}
+
 // How long after the first frame the resident size is read: on an X server without a GPU
 // the toolkit loads a software GL driver of about 45 MB after its first frame, in every
 // program.
@@ -252,7 +267,7 @@ void BM_ResidentSizeAfterLogin(benchmark::State& state) {
   serverOptions.log = options.log;
   agent::Server server(demo, serverOptions);
 
-  double gui = 0, bare = 0;
+  double gui = 0, bare = 0, guiCached = 0, bareCached = 0;
   for (auto _ : state) {
     agent::Request login;
     login.method = "POST";
@@ -288,23 +303,34 @@ void BM_ResidentSizeAfterLogin(benchmark::State& state) {
       setTrustedFingerprint(preferences, *addressKeyForUrl(url),
                             agent::certificateFingerprint(serverOptions.certificate.cert));
     }
-    {
+    const auto guiResident = [&] {
       Run run(VELMORA_GUI_PROGRAM, config.path());
       run.waitFor("session-ready");
       settle(kSettleSeconds);
-      gui = run.residentMiB();
-    }
-    {
+      return run.residentMiB();
+    };
+    const auto bareResident = [] {
       TempDir empty;
       Run run(BARE_WINDOW_PROGRAM, empty.path());
       run.waitFor("first-frame");
       settle(kSettleSeconds);
-      bare = run.residentMiB();
-    }
+      return run.residentMiB();
+    };
+    // Each as the first program on the display (both load the GL driver) ...
+    forgetToolkitVisuals();
+    gui = guiResident();
+    forgetToolkitVisuals();
+    bare = bareResident();
+    // ... and each after another program (neither loads it), as on a desktop in use.
+    guiCached = guiResident();
+    bareCached = bareResident();
   }
   state.counters["velmora_rss_mib"] = gui;
   state.counters["bare_rss_mib"] = bare;
   state.counters["rss_ratio"] = gui / bare;
+  state.counters["velmora_rss_no_gl_mib"] = guiCached;
+  state.counters["bare_rss_no_gl_mib"] = bareCached;
+  state.counters["rss_ratio_no_gl"] = guiCached / bareCached;
 }
 BENCHMARK(BM_ResidentSizeAfterLogin)->Unit(benchmark::kMillisecond)->Iterations(1);
 
