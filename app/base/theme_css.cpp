@@ -150,6 +150,11 @@ button.icon-button {
   color: @vm_text_muted;
 }
 button.icon-button:hover { background-color: alpha(@vm_text, 0.08); }
+/* A status colour on an icon button (a red delete) wins over the buttons' muted grey. */
+button.icon-button.danger-text { color: @vm_danger; }
+button.icon-button.accent-text { color: @vm_accent; }
+button.icon-button.ok-text { color: @vm_ok; }
+button.icon-button.warn-text { color: @vm_warn; }
 
 /* Chips */
 button.chip {
