@@ -320,7 +320,7 @@ LogEntry FirewallLog::synthesize(long long slot, int index) {
   std::string srcZone, dstZone;
   e.srcIp = pickAddress(s.src, rng, v6, srcZone);
   e.policy = s.policy;
-  e.action = s.action;
+  e.action = s.action == "accept" ? "accept" : "deny";
   e.chain = s.chain;
   v6 = e.srcIp.find(':') != std::string::npos;
 

@@ -5,6 +5,7 @@
 // enabled) and from the default deny ("DefaultDeny": Internet noise at the WAN, traffic
 // between zones that no rule lets through, IPv6 chatter): each line is a flow that the rule
 // would match, with addresses from its zones and objects and the devices on the networks.
+// A line's action is "accept" or "deny", whether the rule drops or rejects.
 // Lines are made per 10-second slot from the seed, so a slot's lines never change and new
 // ones appear as time passes. The log keeps seven days; one answer holds at most 3000 lines.
 
@@ -27,7 +28,7 @@ inline constexpr std::chrono::hours kLogRetention{24 * 7};
 
 struct LogEntry {
   TimePoint at;
-  std::string action;  // "accept", "drop" or "reject"
+  std::string action;  // "accept" or "deny" (a drop or reject rule, or the default deny)
   std::string chain;   // "input" or "forward"
   std::string policy;
   std::string inIface, outIface, srcMac, dstMac, srcIp, dstIp, protocol;
@@ -60,7 +61,7 @@ class FirewallLog {
   };
   struct Scenario {
     std::string policy;
-    std::string action;
+    std::string action;  // the rule's: "accept", "drop" or "reject"
     std::string chain;
     Endpoint src, dst;
     std::string service;  // as the rule says it

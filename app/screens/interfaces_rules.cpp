@@ -98,9 +98,11 @@ std::vector<std::string> splitCommaList(std::string_view text, bool keepEmpty) {
 
 std::string joinList(const ImmutableList<std::string>& items) {
   std::string out;
+  bool first = true;
   for (const std::string& item : items) {
-    if (!out.empty()) out += ", ";
+    if (!first) out += ", ";
     out += item;
+    first = false;
   }
   return out;
 }

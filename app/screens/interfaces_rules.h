@@ -38,6 +38,7 @@ bool offersDhcpRenew(const InterfaceModel& ifc);
 
 // A text split at ",", each part trimmed; empty parts dropped unless `keepEmpty`.
 std::vector<std::string> splitCommaList(std::string_view text, bool keepEmpty = false);
+// The items joined with ", ", a separator between every two of them, empty items too.
 std::string joinList(const ImmutableList<std::string>& items);
 
 // --- Network cards the appliance reports -----------------------------------------------

@@ -1,7 +1,9 @@
 // The live data: counters that grow, a log that honours its window and cap, services,
 // leases, IDS rule changes, VPN key material and fetched lists, on the hand-driven clock.
-#include <set>
+#include <algorithm>
 #include <cctype>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -121,12 +123,48 @@ TEST_F(LiveDataTest, FirewallLogHonoursItsWindowAndCap) {
   EXPECT_TRUE(policies.count("Mail server port forward"));
   EXPECT_FALSE(policies.count("Legacy FTP to the NAS"));   // disabled
   EXPECT_FALSE(policies.count("Office LAN to Internet"));  // does not log
-  EXPECT_TRUE(actions.count("accept") && actions.count("drop"));
+  EXPECT_EQ(actions, (std::set<std::string>{"accept", "deny"}));
   EXPECT_GT(v6, 0);
   EXPECT_LT(v6, 600);
   for (const auto& d : devices) {
     EXPECT_TRUE(d == "eth0" || d == "eth1" || d == "eth1.20" || d == "eth1.30" || d == "eth2") << d;
   }
+}
+
+TEST_F(LiveDataTest, DeniedFlowsAreLoggedAsDenyAndOutnumberTheAcceptedOnes) {
+  clock.advance(std::chrono::hours(1));
+  std::map<std::string, std::string> ruleAction;
+  for (const auto& p : agent->config().running()["policies"]) {
+    ruleAction[p["name"].get<std::string>()] = p["action"].get<std::string>();
+  }
+  Json hour = read("/api/v1/diagnostics/firewall-log", {{"window", "1h"}});
+  ASSERT_FALSE(hour["truncated"]);
+  std::map<std::string, int> count;
+  std::set<std::string> deniedBy;
+  for (const auto& e : hour["entries"]) {
+    const std::string policy = e["policy_name"], action = e["action"];
+    ++count[action];
+    // Drop and reject rules and the default deny log "deny"; accept and port forward
+    // rules log "accept".
+    const bool denies =
+        policy == "DefaultDeny" || ruleAction[policy] == "drop" || ruleAction[policy] == "reject";
+    EXPECT_EQ(action, denies ? "deny" : "accept") << policy;
+    if (action == "deny") deniedBy.insert(policy);
+  }
+  const int total = count["accept"] + count["deny"];
+  ASSERT_GT(total, 0);
+  EXPECT_EQ(total, static_cast<int>(hour["entries"].size()));
+  // Internet noise dominates, as on a firewall facing the Internet; accepted flows remain.
+  EXPECT_GT(count["deny"], total / 2);
+  EXPECT_GT(count["accept"], total / 10);
+  EXPECT_TRUE(deniedBy.count("DefaultDeny"));
+  EXPECT_TRUE(deniedBy.count("IoT isolation"));          // a drop rule
+  EXPECT_TRUE(deniedBy.count("Guest Wi-Fi isolation"));  // a reject rule
+  // Even the last five minutes hold denials, and the same clock gives the same lines.
+  Json recent = read("/api/v1/diagnostics/firewall-log", {{"window", "5m"}});
+  EXPECT_TRUE(std::any_of(recent["entries"].begin(), recent["entries"].end(),
+                          [](const Json& e) { return e["action"] == "deny"; }));
+  EXPECT_EQ(recent, read("/api/v1/diagnostics/firewall-log", {{"window", "5m"}}));
 }
 
 TEST_F(LiveDataTest, OneServiceFailsUntilItIsRestarted) {

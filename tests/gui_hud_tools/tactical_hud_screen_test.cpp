@@ -73,6 +73,9 @@ TEST_F(HudTest, ThePanelsShowTheAgentsDevicesStatusAndLog) {
   EXPECT_EQ(view->subsystemTexts()[2], "NFTABLES FILTER: ACTIVE");
   EXPECT_FALSE(view->tickerTexts().empty());
   EXPECT_LE(view->tickerTexts().size(), kTickerLines);
+  // The agent's log holds denials, so the ticker shows only blocked flows.
+  for (const std::string& line : view->tickerTexts())
+    EXPECT_EQ(line.find("[BLOCKED] "), 0u) << line;
   const auto rows = view->matrixTexts();
   ASSERT_FALSE(rows.empty());
   EXPECT_LE(rows.size(), kMatrixDevices);

@@ -50,6 +50,32 @@ TEST(Cidr, AddressAndNetmask) {
   }
 }
 
+TEST(ListTexts, JoinKeepsEverySeparator) {
+  struct Case {
+    ImmutableList<std::string> items;
+    const char* joined;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"1.1.1.1"}, "1.1.1.1"},
+      {{"1.1.1.1", "8.8.8.8"}, "1.1.1.1, 8.8.8.8"},
+      {{""}, ""},
+      {{"", "1.1.1.1"}, ", 1.1.1.1"},
+      {{"", "", "8.8.8.8"}, ", , 8.8.8.8"},
+      {{"1.1.1.1", ""}, "1.1.1.1, "},
+      {{"1.1.1.1", "", "8.8.8.8"}, "1.1.1.1, , 8.8.8.8"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(joinList(c.items), c.joined) << c.joined;
+    // Read back keeping the empty parts, the text gives the same items.
+    if (!c.items.empty()) {
+      EXPECT_EQ(splitCommaList(c.joined, true),
+                std::vector<std::string>(c.items.begin(), c.items.end()))
+          << c.joined;
+    }
+  }
+}
+
 TEST(CardTexts, TitleSubtitleAndRenew) {
   currentLanguage = AppLanguage::en;
   InterfaceModel plain{.name = "", .device = "eth3", .zone = "lan", .addressType = "dhcp"};
