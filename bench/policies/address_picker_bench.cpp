@@ -8,53 +8,28 @@
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/liststore.h>
-#include <gtkmm/main.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
-#include "app/base/theme_ui.h"
-#include "app/localization.h"
 #include "app/screens/policy_editor_pickers.h"
 #include "app/screens/policy_editor_rules.h"
+#include "bench/policies/policy_bench_setup.h"
 #include "tests/support/run_loop.h"
 
 namespace {
 
 using namespace velmora;
-
-constexpr int kObjects = 2000;
+using bench::seconds;
 
 ConfigModel document() {
-  std::vector<ObjectModel> objects;
-  for (int i = 0; i < kObjects; ++i) {
-    ObjectModel o;
-    o.id = "obj_b" + std::to_string(i);
-    o.name = "Host " + std::to_string(i);
-    o.values = ImmutableList<std::string>{"10." + std::to_string(i / 250) + ".0." +
-                                          std::to_string(i % 250 + 1)};
-    objects.push_back(std::move(o));
-  }
   ConfigModel d;
-  return d.copyWith({.objects = ImmutableList<ObjectModel>(objects)});
+  return d.copyWith({.objects = ImmutableList<ObjectModel>(bench::hostObjects())});
 }
 
 // Runs the loop until `drawn` has drawn once after this call.
 void nextFrame(Gtk::Widget& drawn) {
-  bool done = false;
-  auto connection = drawn.signal_draw().connect(
-      [&done](const Cairo::RefPtr<Cairo::Context>&) {
-        done = true;
-        return false;
-      },
-      true);
-  drawn.queue_draw();
-  velmora::testing::runUntil([&done] { return done; });
-  connection.disconnect();
-}
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+  bench::runUntilDrawn(drawn, [&drawn] { drawn.queue_draw(); });
 }
 
 struct Times {
@@ -94,8 +69,7 @@ Times plainTree(const std::vector<std::string>& names, const std::string& search
 }
 
 void BM_AddressPicker(benchmark::State& state) {
-  currentLanguage = AppLanguage::en;
-  installApplicationStyle();
+  bench::useApplicationStyle();
   const ConfigModel doc = document();
   const std::vector<std::string> names = pickerChoices(doc);
   Gtk::Window owner;
@@ -133,10 +107,5 @@ void BM_AddressPicker(benchmark::State& state) {
 BENCHMARK(BM_AddressPicker)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) return 1;  // needs an X server
-  Gtk::Main::init_gtkmm_internals();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return velmora::bench::runBenchmarks(argc, argv);
 }

@@ -9,37 +9,28 @@
 
 #include <benchmark/benchmark.h>
 #include <gtkmm/liststore.h>
-#include <gtkmm/main.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
 #include "agent.h"
-#include "app/base/theme_ui.h"
-#include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/policies_screen.h"
 #include "app/services/preferences.h"
+#include "bench/policies/policy_bench_setup.h"
 #include "tests/support/run_loop.h"
 #include "tests/support_agent/agent_thread.h"
 
 namespace {
 
 using namespace velmora;
+using bench::kObjects;
+using bench::seconds;
 
 constexpr int kRules = 5000;
-constexpr int kObjects = 2000;
 
 ConfigModel bigDocument(const ConfigModel& base) {
-  std::vector<ObjectModel> objects;
-  for (int i = 0; i < kObjects; ++i) {
-    ObjectModel o;
-    o.id = "obj_b" + std::to_string(i);
-    o.name = "Host " + std::to_string(i);
-    o.values = ImmutableList<std::string>{"10." + std::to_string(i / 250) + ".0." +
-                                          std::to_string(i % 250 + 1)};
-    objects.push_back(std::move(o));
-  }
+  const std::vector<ObjectModel> objects = bench::hostObjects();
   static const char* kServices[] = {"HTTPS", "tcp:8443", "7000-8000", "udp:53", "ANY", "SSH"};
   static const char* kActions[] = {"accept", "drop", "reject", "accept"};
   std::vector<PolicyModel> policies;
@@ -62,8 +53,7 @@ ConfigModel bigDocument(const ConfigModel& base) {
 
 struct Session {
   Session() {
-    currentLanguage = AppLanguage::en;
-    installApplicationStyle();
+    bench::useApplicationStyle();
     provider = std::make_unique<ConfigProvider>(prefs, timers);
     provider->changeAgentUrl(agent.url());
     provider->api.trustFingerprint(agent.fingerprint());
@@ -87,21 +77,8 @@ void firstFrame(Gtk::Widget& view, Gtk::Widget& drawn) {
   Gtk::Window window;
   window.set_default_size(1280, 940);
   window.add(view);
-  bool done = false;
-  auto connection = drawn.signal_draw().connect(
-      [&done](const Cairo::RefPtr<Cairo::Context>&) {
-        done = true;
-        return false;
-      },
-      true);
-  window.show_all();
-  velmora::testing::runUntil([&done] { return done; });
-  connection.disconnect();
+  bench::runUntilDrawn(drawn, [&window] { window.show_all(); });
   window.remove();
-}
-
-double seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
 // The baseline: the same rows as plain text in a tree view with eight text columns.
@@ -164,10 +141,5 @@ void BM_OpenRuleTable(benchmark::State& state) {
 BENCHMARK(BM_OpenRuleTable)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 int main(int argc, char** argv) {
-  if (!gtk_init_check(&argc, &argv)) return 1;  // needs an X server
-  Gtk::Main::init_gtkmm_internals();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return velmora::bench::runBenchmarks(argc, argv);
 }

@@ -5,36 +5,20 @@
 
 #include <gtest/gtest.h>
 
-#include "app/widgets/notice.h"
-#include "config_store.h"
-#include "tests/views_gui/view_fixture.h"
+#include "tests/gui_dns_dhcp/dns_view_fixture.h"
 
 namespace velmora {
 namespace {
 
 using Json = nlohmann::json;
 
-class DnsDevicesScreenTest : public ViewTest {
+class DnsDevicesScreenTest : public DnsViewTest<DnsDevicesScreen> {
  protected:
-  void SetUp() override { logIn(); }
-  void TearDown() override {
-    window.reset();
-    screen.reset();
-  }
+  // The view, once its first look-up of the leases has been answered.
   void open() {
-    screen = std::make_unique<DnsDevicesScreen>(*provider, timers);
-    notices.add(*screen);
-    show(notices);
+    DnsViewTest::open();
     ASSERT_TRUE(testing::runUntil([this] { return !screen->loading(); }));
   }
-  Json agentCandidate() {
-    Json doc;
-    agent.run([&doc](agent::Agent& a) { doc = a.config().candidate(); });
-    return doc;
-  }
-
-  NoticeArea notices{timers};
-  std::unique_ptr<DnsDevicesScreen> screen;
 };
 
 TEST_F(DnsDevicesScreenTest, ListsRegisteredDevicesInTheLocalDomainAndSearches) {
@@ -92,11 +76,7 @@ TEST_F(DnsDevicesScreenTest, AddDialogAppendsARecordAndDeleteRemovesOnlyThatOne)
 }
 
 TEST_F(DnsDevicesScreenTest, WithoutASectionAddingARecordWritesTheDefaultSection) {
-  Json doc = provider->workingConfig()->toJson();
-  doc.erase("dns");
-  auto bare = ConfigModel::fromJson(doc);
-  ASSERT_TRUE(bare);
-  ASSERT_TRUE(testing::blockOn(provider->updateCandidate(*bare)));
+  dropDnsSection();
   open();
   EXPECT_EQ(screen->recordsEmpty().get_text(), "No manual records added yet.");
   EXPECT_TRUE(screen->registrationNote().get_visible());

@@ -6,45 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "app/widgets/dialog_helpers.h"
-#include "app/widgets/notice.h"
-#include "config_store.h"
-#include "tests/views_gui/view_fixture.h"
+#include "tests/gui_dns_dhcp/dns_view_fixture.h"
 
 namespace velmora {
 namespace {
 
 using Json = nlohmann::json;
 
-class DnsScreenTest : public ViewTest {
- protected:
-  void SetUp() override { logIn(); }
-  void TearDown() override {
-    window.reset();
-    screen.reset();
-  }
-  void open() {
-    screen = std::make_unique<DnsScreen>(*provider, timers);
-    notices.add(*screen);
-    show(notices);
-  }
-  Json agentCandidate() {
-    Json doc;
-    agent.run([&doc](agent::Agent& a) { doc = a.config().candidate(); });
-    return doc;
-  }
-  // Stores the working document without its `dns` section.
-  void dropDnsSection() {
-    Json doc = provider->workingConfig()->toJson();
-    doc.erase("dns");
-    auto bare = ConfigModel::fromJson(doc);
-    ASSERT_TRUE(bare);
-    ASSERT_TRUE(testing::blockOn(provider->updateCandidate(*bare)));
-    ASSERT_FALSE(provider->workingConfig()->dns);
-  }
-
-  NoticeArea notices{timers};
-  std::unique_ptr<DnsScreen> screen;
-};
+using DnsScreenTest = DnsViewTest<DnsScreen>;
 
 TEST_F(DnsScreenTest, WithoutASectionTheFirstSwitchWritesTheWholeDefault) {
   dropDnsSection();

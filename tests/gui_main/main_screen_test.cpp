@@ -24,7 +24,7 @@
 #include "app/widgets/main_banners.h"
 #include "app/widgets/main_header.h"
 #include "app/widgets/nav_rail.h"
-#include "tests/gui_main/agent_session.h"
+#include "tests/support_agent/agent_session.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/run_loop.h"
 

@@ -8,65 +8,21 @@
 // whole screen to FILE with ImageMagick's `import -window root` and quits; run it under
 // xvfb-run with a screen of the window's size (1280x940 by default).
 #include <iostream>
-#include <string>
 
-#include <glibmm/spawn.h>
 #include <gtkmm.h>
 
-#include "app/base/theme_ui.h"
-#include "app/localization.h"
 #include "app/screens/interfaces_screen.h"
-#include "app/screens/main_screen.h"
-#include "app/theme.h"
-#include "tests/gui_main/agent_session.h"
 #include "tests/support/run_loop.h"
+#include "tests/support_agent/sample_app.h"
 
 using namespace velmora;
 
 int main(int argc, char* argv[]) {
-  std::string themeName = "dark";
-  std::string what = "view";
-  std::string capture;
-  int width = 1280;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--capture" && i + 1 < argc) {
-      capture = argv[++i];
-    } else if (arg == "--width" && i + 1 < argc) {
-      width = std::stoi(argv[++i]);
-    } else if (arg == "view" || arg == "zones" || arg == "edit") {
-      what = arg;
-    } else {
-      themeName = arg;
-    }
-  }
-  const auto mode = themeModeFromName(themeName);
-  if (!mode) {
-    std::cerr << "unknown theme " << themeName << "\n";
-    return 2;
-  }
-  auto application =
-      Gtk::Application::create("se.velmora.InterfacesSample", Gio::APPLICATION_NON_UNIQUE);
-  application->register_application();
-  currentLanguage = AppLanguage::en;
-  AppTheme::instance().setMode(*mode);
-  installApplicationStyle();
-
-  testing::AgentSession session;
-  ConfigProvider& provider = session.provider();
-
-  Gtk::Window window;
-  window.set_title("Velmora");
-  window.set_default_size(width, 940);
-  window.move(0, 0);
-  MainScreen screen(provider, session.timers);
-  window.add(screen);
-  window.show_all();
-  testing::runUntil([&] { return screen.servicePollsAnswered() == 1; });
-  for (int i = 0; i < static_cast<int>(screen.destinations().size()); ++i) {
-    if (screen.destinations()[i].view == DestinationView::interfaces) screen.selectDestination(i);
-  }
-  auto* view = dynamic_cast<InterfacesScreen*>(screen.view());
+  const auto args = testing::parseSampleArgs(argc, argv, {"view", "zones", "edit"});
+  if (!args) return 2;
+  testing::SampleApp app("se.velmora.InterfacesSample", args->theme);
+  app.showMainScreen(args->width, 940);
+  auto* view = dynamic_cast<InterfacesScreen*>(app.showDestination(DestinationView::interfaces));
   if (view == nullptr) {
     std::cerr << "the interfaces view is not shown\n";
     return 1;
@@ -74,24 +30,10 @@ int main(int argc, char* argv[]) {
   view->setExpanded("if_1714550400102", true);
   view->setExpanded("if_1714550400101", true);
   testing::runUntil([&] { return !view->rebuildPending() && !view->discovering(); });
-  if (what == "zones") {
+  if (args->scene == "zones") {
     view->showManageZonesDialog();
-  } else if (what == "edit") {
+  } else if (args->scene == "edit") {
     view->showEditInterfaceDialog(2);
   }
-  testing::drainMainContext();
-
-  if (!capture.empty()) {
-    // Let the window and the dialog be drawn, then take the whole screen.
-    Glib::signal_timeout().connect_once(
-        [&] {
-          int status = 0;
-          Glib::spawn_command_line_sync("import -window root " + Glib::shell_quote(capture),
-                                        nullptr, nullptr, &status);
-          application->quit();
-        },
-        1500);
-  }
-  window.signal_hide().connect([&] { application->quit(); });
-  return application->run(window);
+  return app.run(args->capture);
 }

@@ -8,12 +8,11 @@
 
 #include <gtkmm.h>
 
-#include "app/localization.h"
 #include "app/screens/main_screen.h"
-#include "app/base/theme_ui.h"
+#include "app/theme.h"
 #include "app/widgets/change_bar.h"
-#include "tests/gui_main/agent_session.h"
 #include "tests/support/run_loop.h"
+#include "tests/support_agent/sample_app.h"
 
 using namespace velmora;
 
@@ -23,14 +22,10 @@ int main(int argc, char* argv[]) {
     std::cerr << "usage: main_sample [main|review|narrow]\n";
     return 2;
   }
-  auto application = Gtk::Application::create("se.velmora.MainSample", Gio::APPLICATION_NON_UNIQUE);
-  application->register_application();
-  currentLanguage = AppLanguage::en;
-  installApplicationStyle();
-
-  testing::AgentSession session;
-  ConfigProvider& provider = session.provider();
-  const ConfigModel doc = *provider.runningConfig();
+  // In the theme the program starts with.
+  testing::SampleApp app("se.velmora.MainSample", AppTheme::instance().mode());
+  testing::AgentSession& session = app.session();
+  const ConfigModel doc = *app.provider().runningConfig();
   const PolicyModel& rule = doc.policies[1];
   ObjectModel camera;
   camera.id = "obj_1714550400299";
@@ -43,14 +38,7 @@ int main(int argc, char* argv[]) {
                     .policies = doc.policies.with(1, rule.copyWith({.action = "drop"})),
                     .settings = share(doc.settings->copyWith({.rollbackTimeoutSec = 60}))}));
 
-  Gtk::Window window;
-  window.set_title("Velmora");
-  window.set_default_size(what == "narrow" ? 620 : 1280, 800);
-  MainScreen screen(provider, session.timers);
-  window.add(screen);
-  window.show_all();
-  testing::runUntil([&] { return screen.servicePollsAnswered() == 1; });
-
+  MainScreen& screen = app.showMainScreen(what == "narrow" ? 620 : 1280, 800, false);
   if (what == "main") {
     screen.selectDestination(3);
     screen.changeBar().applyButton().clicked();
@@ -62,6 +50,5 @@ int main(int argc, char* argv[]) {
     screen.selectDestination(2);
     screen.openDrawer();
   }
-  window.signal_hide().connect([&] { application->quit(); });
-  return application->run(window);
+  return app.run();
 }

@@ -1,18 +1,18 @@
 #pragma once
 // A session with the demo agent: the agent runs in the test process on a thread of its
-// own (tests/support_agent) on its own hand-driven clock, so it never rolls back by
-// itself; a session state on virtual time is logged in to it as the administrator, its
-// certificate trusted. The agent also answers the main screen's services poll with a
-// list the test sets.
+// own (AgentThread) on its own hand-driven clock, so it never rolls back by itself; a
+// session state on virtual time is logged in to it as the administrator, its certificate
+// trusted. The agent also answers the main screen's services poll with a list the test
+// sets.
 
 #include <memory>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "app/base/timer_source.h"
 #include "app/providers/config_provider.h"
 #include "app/services/preferences.h"
-#include "app/base/timer_source.h"
 #include "tests/support_agent/agent_thread.h"
 
 namespace velmora::testing {

@@ -1,4 +1,4 @@
-#include "tests/gui_main/agent_session.h"
+#include "tests/support_agent/agent_session.h"
 
 #include <gtest/gtest.h>
 
