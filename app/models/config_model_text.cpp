@@ -246,7 +246,11 @@ std::optional<ConfigModel> ConfigModel::fromJsonText(std::string_view text, std:
     }
     if (!nestsDeeperThan(json, kMaxTextDepth)) return fromJson(json, whyNot);
   }
-  if (whyNot) *whyNot = kTooDeep;
+  if (whyNot) {
+    // A text that is both too deep and not JSON at all is refused as not JSON, whichever
+    // of the two the fast reader met first (the check builds nothing and does not recurse).
+    *whyNot = nlohmann::json::accept(text) ? kTooDeep : "not a JSON text";
+  }
   return std::nullopt;
 }
 

@@ -81,6 +81,18 @@ TEST(ConfigReadText, RefusesNestingDeeperThanTheLimit) {
   EXPECT_FALSE(ConfigModel::fromJsonText(deep + std::string(100000, ']')));
 }
 
+// A text too deep that is not JSON either is refused as not JSON, as a shallow one is,
+// also where the deep part comes before the fault.
+TEST(ConfigReadText, DeepTextThatIsNotJsonIsRefusedAsNotJson) {
+  const std::string deep(ConfigModel::kMaxTextDepth + 10, '[');
+  for (const std::string& input : {R"({"gateway":)" + deep + R"("","mtu":1})", deep + "1,}",
+                                   deep + std::string(ConfigModel::kMaxTextDepth + 10, ']') + "x"}) {
+    std::string why;
+    EXPECT_FALSE(ConfigModel::fromJsonText(input, &why)) << input;
+    EXPECT_EQ(why, "not a JSON text") << input;
+  }
+}
+
 TEST(ConfigReadText, FullDocumentReadsAlike) {
   const std::string text = testing::fullDocumentCompact();
   auto cfg = ConfigModel::fromJsonText(text);
