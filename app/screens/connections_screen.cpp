@@ -1,7 +1,6 @@
 #include "app/screens/connections_screen.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
@@ -23,20 +22,6 @@
 namespace velmora {
 
 namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-std::string hex(Color color) {
-  char out[8];
-  std::snprintf(out, sizeof out, "#%06x", color.argb & 0xffffff);
-  return out;
-}
-
-std::string escaped(const std::string& value) {
-  return Glib::Markup::escape_text(value);
-}
 
 Glib::ustring glyph(Icon icon) {
   return Glib::ustring(1, static_cast<gunichar>(icon));

@@ -1,9 +1,7 @@
 #include "app/screens/security_events_screen.h"
 
 #include <chrono>
-#include <cstdio>
 
-#include <glibmm/markup.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/tooltip.h>
@@ -19,20 +17,6 @@
 namespace velmora {
 
 namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-std::string hex(Color color) {
-  char out[8];
-  std::snprintf(out, sizeof out, "#%06x", color.argb & 0xffffff);
-  return out;
-}
-
-std::string escaped(const std::string& value) {
-  return Glib::Markup::escape_text(value);
-}
 
 std::string glyph(Icon icon) {
   return Glib::ustring(1, static_cast<gunichar>(icon)).raw();

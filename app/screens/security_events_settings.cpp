@@ -3,7 +3,6 @@
 #include <gtkmm/flowbox.h>
 #include <gtkmm/separator.h>
 
-#include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/view_helpers.h"
@@ -11,10 +10,6 @@
 namespace velmora {
 
 namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
 
 Gtk::Box* captioned(Gtk::Label& caption, Gtk::Widget& control, int width) {
   auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);

@@ -9,12 +9,21 @@
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/widgets/notice.h"
 
 namespace velmora {
+
+Glib::ustring text(std::string_view key) {
+  return Glib::ustring(std::string(tr(key)));
+}
+
+void whenIdle(sigc::trackable& view, std::function<void()> work) {
+  Glib::signal_idle().connect_once(sigc::track_obj(std::move(work), view));
+}
 
 ViewBinding::ViewBinding(ConfigProvider& provider, std::function<void()> rebuild)
     : provider_(provider.changes().subscribe(rebuild)),
@@ -175,11 +184,19 @@ std::size_t retiredWidgetCount() {
   return retired().widgets.size();
 }
 
+std::string hex(Color color) {
+  char out[8];
+  std::snprintf(out, sizeof out, "#%06x", color.argb & 0xffffff);
+  return out;
+}
+
+std::string escaped(const std::string& value) {
+  return Glib::Markup::escape_text(value).raw();
+}
+
 std::string coloredMarkup(const std::string& text, Color color, bool bold) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "#%06x", color.argb & 0xffffff);
   std::string markup = "<span foreground=\"";
-  markup += hex;
+  markup += hex(color);
   markup += "\"";
   if (color.alpha() != 0xff) {
     markup += " alpha=\"" + std::to_string(color.alpha() * 100 / 255) + "%\"";

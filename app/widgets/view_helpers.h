@@ -20,6 +20,7 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/listboxrow.h>
 #include <gtkmm/switch.h>
+#include <sigc++/trackable.h>
 
 #include "app/base/async.h"
 #include "app/base/change_notifier.h"
@@ -30,6 +31,12 @@ namespace velmora {
 
 class ConfigProvider;
 struct ConfigModel;
+
+// The translation of `key` in the current language.
+Glib::ustring text(std::string_view key);
+
+// Runs `work` once the main loop is idle, unless `view` is gone by then.
+void whenIdle(sigc::trackable& view, std::function<void()> work);
 
 // Calls `rebuild` after every change of the provider and of the theme, for as long as the
 // binding lives (make it a member of the view).
@@ -61,6 +68,10 @@ std::size_t retiredWidgetCount();
 
 // Pango markup of `text` (escaped) in `color`.
 std::string coloredMarkup(const std::string& text, Color color, bool bold = false);
+// `color` as "#rrggbb" for Pango markup (its alpha left out).
+std::string hex(Color color);
+// `value` with the characters Pango markup gives a meaning escaped.
+std::string escaped(const std::string& value);
 
 // Stores `next` as the candidate through the provider (which finishes the store even when
 // the view closes) and, while `view` is open, shows the agent's reason as a notice when it
