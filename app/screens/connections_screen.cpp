@@ -60,15 +60,9 @@ void setStateClass(Gtk::Widget& widget, const char* on, const char* off, bool st
 
 // A text field with a small caption above it, for the panel's wrapping row.
 Gtk::Box* captioned(Gtk::Entry& entry, Gtk::Label*& caption, int width) {
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   caption = Gtk::make_managed<Gtk::Label>();
-  caption->set_xalign(0);
-  caption->get_style_context()->add_class("muted");
   caption->get_style_context()->add_class("conn-caption");
-  entry.set_size_request(width, -1);
-  box->pack_start(*caption, Gtk::PACK_SHRINK);
-  box->pack_start(entry, Gtk::PACK_SHRINK);
-  return box;
+  return captionedControl(*caption, entry, width, 2);
 }
 
 }  // namespace
@@ -192,11 +186,7 @@ void ConnectionsScreen::buildFilterPanel() {
   panelBody_.pack_start(filterErrorText_, Gtk::PACK_SHRINK);
 
   // The wrapping row of the other controls.
-  controls_.set_selection_mode(Gtk::SELECTION_NONE);
-  controls_.set_max_children_per_line(16);
-  controls_.set_column_spacing(8);
-  controls_.set_row_spacing(6);
-  controls_.set_homogeneous(false);
+  setUpControlFlow(controls_, 16, 8, 6);
   Gtk::Label* ipCaption = nullptr;
   Gtk::Label* macCaption = nullptr;
   Gtk::Label* nameCaption = nullptr;

@@ -133,11 +133,7 @@ void SecurityEventsScreen::buildHeader() {
 
 void SecurityEventsScreen::buildTabs() {
   auto* tabs = Gtk::make_managed<Gtk::FlowBox>();
-  tabs->set_selection_mode(Gtk::SELECTION_NONE);
-  tabs->set_homogeneous(false);
-  tabs->set_max_children_per_line(2);
-  tabs->set_column_spacing(8);
-  tabs->set_row_spacing(8);
+  setUpControlFlow(*tabs, 2, 8, 8);
   auto make = [&](Gtk::Button& tab, Gtk::Label& label, Icon icon, const char* iconClass,
                   const char* value) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -179,11 +175,7 @@ void SecurityEventsScreen::buildAlertBox() {
 
   // First filter line: the window and the blocking chip.
   auto* first = Gtk::make_managed<Gtk::FlowBox>();
-  first->set_selection_mode(Gtk::SELECTION_NONE);
-  first->set_homogeneous(false);
-  first->set_max_children_per_line(2);
-  first->set_column_spacing(12);
-  first->set_row_spacing(6);
+  setUpControlFlow(*first, 2, 12, 6);
   auto* windowRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   windowCaption_.get_style_context()->add_class("muted");
   windowRow->pack_start(windowCaption_, Gtk::PACK_SHRINK);
@@ -207,11 +199,7 @@ void SecurityEventsScreen::buildAlertBox() {
 
   // Second line: the texts and the severity.
   auto* second = Gtk::make_managed<Gtk::FlowBox>();
-  second->set_selection_mode(Gtk::SELECTION_NONE);
-  second->set_homogeneous(false);
-  second->set_max_children_per_line(8);
-  second->set_column_spacing(8);
-  second->set_row_spacing(6);
+  setUpControlFlow(*second, 8, 8, 6);
   auto addEntry = [&](Gtk::Entry& entry, int width, std::string AlertFilter::*field) {
     entry.set_size_request(width, -1);
     second->add(entry);

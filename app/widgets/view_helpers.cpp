@@ -6,7 +6,9 @@
 
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
 #include <sigc++/adaptors/track_obj.h>
@@ -219,6 +221,24 @@ Task<bool> storeCandidateAwaited(Gtk::Widget& view, ConfigProvider& provider, Co
   showNotice(view, error ? *error : std::string(tr("provider.error.save_candidate_failed")),
              NoticeColor::error);
   co_return false;
+}
+
+void setUpControlFlow(Gtk::FlowBox& flow, int maxPerLine, int columnSpacing, int rowSpacing) {
+  flow.set_selection_mode(Gtk::SELECTION_NONE);
+  flow.set_homogeneous(false);
+  flow.set_max_children_per_line(maxPerLine);
+  flow.set_column_spacing(columnSpacing);
+  flow.set_row_spacing(rowSpacing);
+}
+
+Gtk::Box* captionedControl(Gtk::Label& caption, Gtk::Widget& control, int width, int spacing) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing);
+  caption.set_xalign(0);
+  caption.get_style_context()->add_class("muted");
+  box->pack_start(caption, Gtk::PACK_SHRINK);
+  control.set_size_request(width, -1);
+  box->pack_start(control, Gtk::PACK_SHRINK);
+  return box;
 }
 
 Glib::ustring emptyListText(ListState state, std::string_view emptyKey) {

@@ -27,6 +27,12 @@
 #include "app/theme.h"
 #include "app/widgets/icons.h"
 
+namespace Gtk {
+class Box;
+class FlowBox;
+class Label;
+}  // namespace Gtk
+
 namespace velmora {
 
 class ConfigProvider;
@@ -80,6 +86,16 @@ Task<void> storeCandidate(Gtk::Widget& view, ConfigProvider& provider, ConfigMod
 // The same for a dialog that waits for the store: true when the agent stored `next`; on a
 // refusal the notice is shown and false returned, so the dialog can stay open.
 Task<bool> storeCandidateAwaited(Gtk::Widget& view, ConfigProvider& provider, ConfigModel next);
+
+// --- Filter and settings lines ------------------------------------------------------------
+
+// Sets `flow` up as a line of controls that wraps where the view is narrow: nothing in it
+// is selectable and each control keeps its own width, at most `maxPerLine` on a line.
+void setUpControlFlow(Gtk::FlowBox& flow, int maxPerLine, int columnSpacing, int rowSpacing);
+
+// `caption` (muted, at the start) over `control`, which asks for `width` pixels, `spacing`
+// apart. Managed.
+Gtk::Box* captionedControl(Gtk::Label& caption, Gtk::Widget& control, int width, int spacing = 4);
 
 // Why a list view shows no entries: none there, its data could not be loaded, or there is
 // no configuration document to read them from.
