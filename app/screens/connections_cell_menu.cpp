@@ -7,21 +7,12 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/separatormenuitem.h>
 
-#include "app/localization.h"
 #include "app/screens/connections_screen.h"
 #include "app/widgets/notice.h"
 #include "app/widgets/view_helpers.h"
 #include "app/widgets/view_style.h"
 
 namespace velmora {
-
-namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-}  // namespace
 
 bool ConnectionsScreen::onTableButton(GdkEventButton* event) {
   if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_SECONDARY) return false;

@@ -8,17 +8,12 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "app/localization.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/view_helpers.h"
 
 namespace velmora {
 
 namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
 
 // The mouse glyph of the icon font, for the tip about the cell menus.
 constexpr auto kMouseIcon = static_cast<Icon>(0xe323);

@@ -1,7 +1,6 @@
 #include "app/screens/connections_screen.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <gdk/gdkkeysyms.h>
 #include <glibmm/main.h>
@@ -23,20 +22,6 @@
 namespace velmora {
 
 namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-std::string hex(Color color) {
-  char out[8];
-  std::snprintf(out, sizeof out, "#%06x", color.argb & 0xffffff);
-  return out;
-}
-
-std::string escaped(const std::string& value) {
-  return Glib::Markup::escape_text(value);
-}
 
 Glib::ustring glyph(Icon icon) {
   return Glib::ustring(1, static_cast<gunichar>(icon));
@@ -75,15 +60,9 @@ void setStateClass(Gtk::Widget& widget, const char* on, const char* off, bool st
 
 // A text field with a small caption above it, for the panel's wrapping row.
 Gtk::Box* captioned(Gtk::Entry& entry, Gtk::Label*& caption, int width) {
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
   caption = Gtk::make_managed<Gtk::Label>();
-  caption->set_xalign(0);
-  caption->get_style_context()->add_class("muted");
   caption->get_style_context()->add_class("conn-caption");
-  entry.set_size_request(width, -1);
-  box->pack_start(*caption, Gtk::PACK_SHRINK);
-  box->pack_start(entry, Gtk::PACK_SHRINK);
-  return box;
+  return captionedControl(*caption, entry, width, 2);
 }
 
 }  // namespace
@@ -207,11 +186,7 @@ void ConnectionsScreen::buildFilterPanel() {
   panelBody_.pack_start(filterErrorText_, Gtk::PACK_SHRINK);
 
   // The wrapping row of the other controls.
-  controls_.set_selection_mode(Gtk::SELECTION_NONE);
-  controls_.set_max_children_per_line(16);
-  controls_.set_column_spacing(8);
-  controls_.set_row_spacing(6);
-  controls_.set_homogeneous(false);
+  setUpControlFlow(controls_, 16, 8, 6);
   Gtk::Label* ipCaption = nullptr;
   Gtk::Label* macCaption = nullptr;
   Gtk::Label* nameCaption = nullptr;

@@ -17,10 +17,6 @@ namespace {
 constexpr int kReservationDialogMaxWidth = 420;
 constexpr int kSearchWidth = 280;
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string dhcpStyle(const Palette& p) {
   return "button.dhcp-amber { background-color: " + p.caution.css() +
          "; border-color: " + p.caution.css() + "; color: " + p.onStatus.css() +

@@ -5,7 +5,6 @@
 
 #include "app/base/match_text.h"
 #include "app/base/timer_source.h"
-#include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/dns_rules.h"
 #include "app/widgets/dialog_helpers.h"
@@ -18,10 +17,6 @@ namespace {
 
 constexpr int kRecordDialogMaxWidth = 400;
 constexpr int kSearchWidth = 200;
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
 
 std::string devicesStyle(const Palette& p) {
   return "button.dnsdev-green { background-color: " + p.ok.css() + "; border-color: " + p.ok.css() +

@@ -22,10 +22,6 @@ constexpr int kBlocklistDialogMaxWidth = 460;
 constexpr int kDomainsDialogMaxWidth = 480;
 constexpr int kDomainsDialogHeight = 560;
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string dnsStyle(const Palette& p) {
   return "button.dns-green { background-color: " + p.ok.css() + "; border-color: " + p.ok.css() +
          "; color: " + p.onStatus.css() +

@@ -1,6 +1,5 @@
 #include "app/screens/ids_rules_screen.h"
 
-#include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/ids_rules_rules.h"
 #include "app/widgets/icons.h"
@@ -10,10 +9,6 @@
 namespace velmora {
 
 namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
 
 std::string idsRulesStyle(const Palette& p) {
   return ".idsrules-sid { font-family: monospace; }\n"

@@ -15,10 +15,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 Gtk::Label* note(const Glib::ustring& body, const char* styleClass = "muted") {
   auto* label = Gtk::make_managed<Gtk::Label>(body);
   label->set_line_wrap(true);

@@ -17,10 +17,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string interfacesStyle(const Palette& p) {
   return ".iface-card { background-color: " + p.surface.css() + "; border: 1px solid " +
          p.border.css() +

@@ -17,10 +17,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 constexpr int kZoneDialogMaxWidth = 480;
 constexpr int kZoneListMaxHeight = 360;
 

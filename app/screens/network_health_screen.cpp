@@ -17,10 +17,6 @@ constexpr Icon kLanIcon = static_cast<Icon>(0xeb2f);     // lan
 constexpr Icon kReplayIcon = static_cast<Icon>(0xe042);  // replay
 constexpr Icon kChipIcon = static_cast<Icon>(0xe322);    // memory
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 Gtk::Label* plain(const std::string& s, const char* styleClass = nullptr) {
   auto* l = Gtk::make_managed<Gtk::Label>(s);
   l->set_xalign(0);

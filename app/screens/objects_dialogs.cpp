@@ -13,10 +13,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string joined(const ImmutableList<std::string>& values) {
   std::string out;
   for (const std::string& value : values) {

@@ -2,9 +2,7 @@
 
 #include <cctype>
 
-#include <glibmm/main.h>
 #include <gtkmm/spinner.h>
-#include <sigc++/adaptors/track_obj.h>
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
@@ -16,16 +14,6 @@
 namespace velmora {
 
 namespace {
-
-// Runs `work` once the loop is idle, unless the view is gone by then.
-template <class Work>
-void whenIdle(sigc::trackable& view, Work work) {
-  Glib::signal_idle().connect_once(sigc::track_obj(std::move(work), view));
-}
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
 
 std::string upper(std::string value) {
   for (char& c : value)

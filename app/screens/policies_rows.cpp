@@ -12,10 +12,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string glyph(Icon icon, Color color) {
   const Glib::ustring g(1, static_cast<gunichar>(icon));
   return std::string("<span font_family=\"") + kIconFontFamily +

@@ -4,11 +4,9 @@
 #include <utility>
 
 #include <gdk/gdkkeysyms.h>
-#include <glibmm/main.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/tooltip.h>
 #include <pangomm/attrlist.h>
-#include <sigc++/adaptors/track_obj.h>
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
@@ -22,16 +20,6 @@
 namespace velmora {
 
 namespace {
-
-// Runs `work` once the loop is idle, unless the view is gone by then.
-template <class Work>
-void whenIdle(sigc::trackable& view, Work work) {
-  Glib::signal_idle().connect_once(sigc::track_obj(std::move(work), view));
-}
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
 
 Gdk::RGBA rgba(Color color) {
   Gdk::RGBA out;

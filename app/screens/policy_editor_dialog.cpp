@@ -18,10 +18,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 Gtk::Label* wrapped(const Glib::ustring& content, const char* styleClass = nullptr) {
   auto* label = Gtk::make_managed<Gtk::Label>(content);
   label->set_xalign(0);

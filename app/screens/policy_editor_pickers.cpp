@@ -15,10 +15,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 Gtk::Label* caption(const Glib::ustring& title) {
   auto* label = Gtk::make_managed<Gtk::Label>(title);
   label->get_style_context()->add_class("field-label");

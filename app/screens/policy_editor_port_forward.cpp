@@ -1,18 +1,9 @@
 #include "app/screens/policy_editor_port_forward.h"
 
-#include "app/localization.h"
 #include "app/widgets/dialog_helpers.h"
 #include "app/widgets/view_helpers.h"
 
 namespace velmora {
-
-namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-}  // namespace
 
 PortForwardDialog::PortForwardDialog(Gtk::Widget& owner, TimerSource& timers,
                                      std::function<void(PolicyModel)> onSave)

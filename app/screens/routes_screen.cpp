@@ -17,10 +17,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string routesStyle(const Palette& p) {
   return "button.route-new { border-color: " + p.accent.css() + "; color: " + p.accent.css() +
          "; }\n"

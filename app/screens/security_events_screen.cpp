@@ -1,9 +1,7 @@
 #include "app/screens/security_events_screen.h"
 
 #include <chrono>
-#include <cstdio>
 
-#include <glibmm/markup.h>
 #include <gtkmm/cellrenderertext.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/tooltip.h>
@@ -19,20 +17,6 @@
 namespace velmora {
 
 namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-std::string hex(Color color) {
-  char out[8];
-  std::snprintf(out, sizeof out, "#%06x", color.argb & 0xffffff);
-  return out;
-}
-
-std::string escaped(const std::string& value) {
-  return Glib::Markup::escape_text(value);
-}
 
 std::string glyph(Icon icon) {
   return Glib::ustring(1, static_cast<gunichar>(icon)).raw();
@@ -149,11 +133,7 @@ void SecurityEventsScreen::buildHeader() {
 
 void SecurityEventsScreen::buildTabs() {
   auto* tabs = Gtk::make_managed<Gtk::FlowBox>();
-  tabs->set_selection_mode(Gtk::SELECTION_NONE);
-  tabs->set_homogeneous(false);
-  tabs->set_max_children_per_line(2);
-  tabs->set_column_spacing(8);
-  tabs->set_row_spacing(8);
+  setUpControlFlow(*tabs, 2, 8, 8);
   auto make = [&](Gtk::Button& tab, Gtk::Label& label, Icon icon, const char* iconClass,
                   const char* value) {
     auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
@@ -195,11 +175,7 @@ void SecurityEventsScreen::buildAlertBox() {
 
   // First filter line: the window and the blocking chip.
   auto* first = Gtk::make_managed<Gtk::FlowBox>();
-  first->set_selection_mode(Gtk::SELECTION_NONE);
-  first->set_homogeneous(false);
-  first->set_max_children_per_line(2);
-  first->set_column_spacing(12);
-  first->set_row_spacing(6);
+  setUpControlFlow(*first, 2, 12, 6);
   auto* windowRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   windowCaption_.get_style_context()->add_class("muted");
   windowRow->pack_start(windowCaption_, Gtk::PACK_SHRINK);
@@ -223,11 +199,7 @@ void SecurityEventsScreen::buildAlertBox() {
 
   // Second line: the texts and the severity.
   auto* second = Gtk::make_managed<Gtk::FlowBox>();
-  second->set_selection_mode(Gtk::SELECTION_NONE);
-  second->set_homogeneous(false);
-  second->set_max_children_per_line(8);
-  second->set_column_spacing(8);
-  second->set_row_spacing(6);
+  setUpControlFlow(*second, 8, 8, 6);
   auto addEntry = [&](Gtk::Entry& entry, int width, std::string AlertFilter::*field) {
     entry.set_size_request(width, -1);
     second->add(entry);

@@ -3,30 +3,11 @@
 #include <gtkmm/flowbox.h>
 #include <gtkmm/separator.h>
 
-#include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/view_helpers.h"
 
 namespace velmora {
-
-namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-Gtk::Box* captioned(Gtk::Label& caption, Gtk::Widget& control, int width) {
-  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 4);
-  caption.set_xalign(0);
-  caption.get_style_context()->add_class("muted");
-  box->pack_start(caption, Gtk::PACK_SHRINK);
-  control.set_size_request(width, -1);
-  box->pack_start(control, Gtk::PACK_SHRINK);
-  return box;
-}
-
-}  // namespace
 
 IdsSettingsCard::IdsSettingsCard(ConfigProvider& provider)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10), provider_(provider) {
@@ -52,7 +33,7 @@ IdsSettingsCard::IdsSettingsCard(ConfigProvider& provider)
     choices_.interfaceDevice = interface_.get_active_id();
     rebuild();  // the enable switch may become usable
   });
-  Gtk::Box* interfaceBox = captioned(interfaceCaption_, interface_, 260);
+  Gtk::Box* interfaceBox = captionedControl(interfaceCaption_, interface_, 260);
   interfaceBox->set_halign(Gtk::ALIGN_START);
   pack_start(*interfaceBox, Gtk::PACK_SHRINK);
   pack_start(*Gtk::make_managed<Gtk::Separator>(), Gtk::PACK_SHRINK);
@@ -68,13 +49,9 @@ IdsSettingsCard::IdsSettingsCard(ConfigProvider& provider)
   pack_start(*autoRow, Gtk::PACK_SHRINK);
 
   auto* controls = Gtk::make_managed<Gtk::FlowBox>();
-  controls->set_selection_mode(Gtk::SELECTION_NONE);
-  controls->set_homogeneous(false);
-  controls->set_column_spacing(12);
-  controls->set_row_spacing(8);
-  controls->set_max_children_per_line(4);
-  controls->add(*captioned(objectCaption_, object_, 260));
-  controls->add(*captioned(severityCaption_, severity_, 190));
+  setUpControlFlow(*controls, 4, 12, 8);
+  controls->add(*captionedControl(objectCaption_, object_, 260));
+  controls->add(*captionedControl(severityCaption_, severity_, 190));
   auto* saveRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 6);
   saveRow->pack_start(saveSpinner_, Gtk::PACK_SHRINK);
   saveIcon_ = iconLabel(Icon::save, 18);

@@ -12,10 +12,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string toneMarkup(const std::string& s, Tone tone, bool bold = false) {
   return coloredMarkup(s, toneColor(tone, AppColors::current()), bold);
 }

@@ -21,10 +21,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 constexpr Millis kSavedNoticeDuration{6000};
 
 std::vector<FileTypeFilter> backupFilters(bool withAll) {

@@ -12,10 +12,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 Glib::ustring eyeText(bool shown) {
   if (currentLanguage == AppLanguage::en) return shown ? "Hide password" : "Show password";
   return shown ? "Dölj lösenord" : "Visa lösenord";

@@ -9,10 +9,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 constexpr Millis kLoadedNoticeDuration{6000};
 
 }  // namespace

@@ -6,14 +6,6 @@
 
 namespace velmora {
 
-namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-}  // namespace
-
 LanguageCard::LanguageCard(ConfigProvider& provider)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10),
       provider_(provider),

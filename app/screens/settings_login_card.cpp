@@ -11,10 +11,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 // A row of a title over a subtitle with `end` at its end. Managed.
 Gtk::Box* infoRow(Gtk::Label& title, Gtk::Label& body, Gtk::Widget& end) {
   auto* row = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 12);

@@ -1,19 +1,10 @@
 #include "app/screens/settings_ntp_card.h"
 
-#include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/settings_card_parts.h"
 #include "app/screens/settings_cards_rules.h"
 
 namespace velmora {
-
-namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-}  // namespace
 
 NtpCard::NtpCard(ConfigProvider& provider)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10),

@@ -1,19 +1,10 @@
 #include "app/screens/settings_syslog_card.h"
 
-#include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/settings_cards_rules.h"
 #include "app/widgets/dialog_helpers.h"
 
 namespace velmora {
-
-namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-}  // namespace
 
 SyslogCard::SyslogCard(ConfigProvider& provider)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 10),

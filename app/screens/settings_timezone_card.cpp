@@ -11,10 +11,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 constexpr int kPickerResponse = 1;
 
 // A read-out: a label in capitals over a value. Managed.

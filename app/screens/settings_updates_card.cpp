@@ -11,10 +11,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 Gtk::Label* badge() {
   Gtk::Label* icon = iconLabel(Icon::verified, 22);
   icon->get_style_context()->add_class("ok-text");

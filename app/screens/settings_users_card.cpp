@@ -8,14 +8,6 @@
 
 namespace velmora {
 
-namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
-}  // namespace
-
 // --- Own password ----------------------------------------------------------------------
 
 ChangePasswordCard::ChangePasswordCard(ConfigProvider& provider)

@@ -3,7 +3,6 @@
 #include <gtkmm/comboboxtext.h>
 #include <gtkmm/scrolledwindow.h>
 
-#include "app/localization.h"
 #include "app/widgets/dialog_helpers.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/view_helpers.h"
@@ -11,10 +10,6 @@
 namespace velmora {
 
 namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
 
 std::shared_ptr<SniRouteDialog::Target> targetOf(const BackendEdit& edit) {
   auto target = std::make_shared<SniRouteDialog::Target>();

@@ -4,7 +4,6 @@
 #include <gtkmm/frame.h>
 
 #include "app/base/timer_source.h"
-#include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/screens/sni_routes_rules.h"
 #include "app/widgets/adaptive_row.h"
@@ -14,10 +13,6 @@
 namespace velmora {
 
 namespace {
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
 
 std::string sniStyle(const Palette& p) {
   return "button.sni-new { border-color: " + p.accent.css() + "; color: " + p.accent.css() +

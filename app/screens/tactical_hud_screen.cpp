@@ -31,10 +31,6 @@ namespace {
 constexpr Icon kTargetIcon = static_cast<Icon>(0xe8e1);     // track_changes
 constexpr Icon kCrosshairIcon = static_cast<Icon>(0xe55c);  // my_location
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string hudStyle(const Palette& p) {
   return ".hud-card { background-color: " + p.surface.withAlpha(p.isDark ? 0.88 : 0.94).css() +
          "; border: 1px solid " + p.border.withAlpha(0.6).css() +

@@ -3,7 +3,6 @@
 #include <gtkmm/clipboard.h>
 #include <gtkmm/flowbox.h>
 
-#include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/widgets/icons.h"
 #include "app/widgets/notice.h"
@@ -17,10 +16,6 @@ namespace {
 constexpr Icon kBuildIcon = static_cast<Icon>(0xe869);    // build
 constexpr Icon kRouteIcon = static_cast<Icon>(0xe55b);    // map / route
 constexpr Icon kCaptureIcon = static_cast<Icon>(0xe8f4);  // visibility
-
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
 
 std::string toolsStyle(const Palette& p) {
   auto filled = [](const char* name, Color color, Color on) {

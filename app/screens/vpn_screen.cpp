@@ -22,10 +22,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string vpnStyle(const Palette& p) {
   return ".vpn-card { background-color: " + p.surface.css() + "; border: 1px solid " +
          p.border.css() +

@@ -17,10 +17,6 @@ namespace {
 constexpr Icon kNewIcon = static_cast<Icon>(0xe05e);      // fiber_new
 constexpr Icon kPrivacyIcon = static_cast<Icon>(0xf0dc);  // privacy_tip
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 Gtk::Label* label(const std::string& markup, float xalign = 0) {
   auto* l = Gtk::make_managed<Gtk::Label>();
   l->set_markup(markup);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include <glibmm/markup.h>
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
@@ -57,10 +56,6 @@ std::string colourAttributes(Color colour) {
   std::snprintf(text, sizeof text, "foreground=\"#%02x%02x%02x\" fgalpha=\"%d%%\"", colour.red(),
                 colour.green(), colour.blue(), (colour.alpha() * 100 + 127) / 255);
   return text;
-}
-
-std::string escaped(const std::string& text) {
-  return Glib::Markup::escape_text(text).raw();
 }
 
 Gtk::Label* wrappedLabel(const Glib::ustring& text = {}) {

@@ -17,10 +17,6 @@ namespace velmora {
 
 namespace {
 
-Glib::ustring text(std::string_view key) {
-  return Glib::ustring(std::string(tr(key)));
-}
-
 std::string categoryLabel(std::string_view category) {
   return std::string(tr(categoryLabelKey(category)));
 }

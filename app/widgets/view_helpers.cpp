@@ -6,15 +6,26 @@
 
 #include <glibmm/main.h>
 #include <glibmm/markup.h>
+#include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
+#include <sigc++/adaptors/track_obj.h>
 
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/widgets/notice.h"
 
 namespace velmora {
+
+Glib::ustring text(std::string_view key) {
+  return Glib::ustring(std::string(tr(key)));
+}
+
+void whenIdle(sigc::trackable& view, std::function<void()> work) {
+  Glib::signal_idle().connect_once(sigc::track_obj(std::move(work), view));
+}
 
 ViewBinding::ViewBinding(ConfigProvider& provider, std::function<void()> rebuild)
     : provider_(provider.changes().subscribe(rebuild)),
@@ -175,11 +186,19 @@ std::size_t retiredWidgetCount() {
   return retired().widgets.size();
 }
 
+std::string hex(Color color) {
+  char out[8];
+  std::snprintf(out, sizeof out, "#%06x", color.argb & 0xffffff);
+  return out;
+}
+
+std::string escaped(const std::string& value) {
+  return Glib::Markup::escape_text(value).raw();
+}
+
 std::string coloredMarkup(const std::string& text, Color color, bool bold) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "#%06x", color.argb & 0xffffff);
   std::string markup = "<span foreground=\"";
-  markup += hex;
+  markup += hex(color);
   markup += "\"";
   if (color.alpha() != 0xff) {
     markup += " alpha=\"" + std::to_string(color.alpha() * 100 / 255) + "%\"";
@@ -202,6 +221,24 @@ Task<bool> storeCandidateAwaited(Gtk::Widget& view, ConfigProvider& provider, Co
   showNotice(view, error ? *error : std::string(tr("provider.error.save_candidate_failed")),
              NoticeColor::error);
   co_return false;
+}
+
+void setUpControlFlow(Gtk::FlowBox& flow, int maxPerLine, int columnSpacing, int rowSpacing) {
+  flow.set_selection_mode(Gtk::SELECTION_NONE);
+  flow.set_homogeneous(false);
+  flow.set_max_children_per_line(maxPerLine);
+  flow.set_column_spacing(columnSpacing);
+  flow.set_row_spacing(rowSpacing);
+}
+
+Gtk::Box* captionedControl(Gtk::Label& caption, Gtk::Widget& control, int width, int spacing) {
+  auto* box = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, spacing);
+  caption.set_xalign(0);
+  caption.get_style_context()->add_class("muted");
+  box->pack_start(caption, Gtk::PACK_SHRINK);
+  control.set_size_request(width, -1);
+  box->pack_start(control, Gtk::PACK_SHRINK);
+  return box;
 }
 
 Glib::ustring emptyListText(ListState state, std::string_view emptyKey) {

@@ -20,16 +20,29 @@
 #include <gtkmm/dialog.h>
 #include <gtkmm/listboxrow.h>
 #include <gtkmm/switch.h>
+#include <sigc++/trackable.h>
 
 #include "app/base/async.h"
 #include "app/base/change_notifier.h"
 #include "app/theme.h"
 #include "app/widgets/icons.h"
 
+namespace Gtk {
+class Box;
+class FlowBox;
+class Label;
+}  // namespace Gtk
+
 namespace velmora {
 
 class ConfigProvider;
 struct ConfigModel;
+
+// The translation of `key` in the current language.
+Glib::ustring text(std::string_view key);
+
+// Runs `work` once the main loop is idle, unless `view` is gone by then.
+void whenIdle(sigc::trackable& view, std::function<void()> work);
 
 // Calls `rebuild` after every change of the provider and of the theme, for as long as the
 // binding lives (make it a member of the view).
@@ -61,6 +74,10 @@ std::size_t retiredWidgetCount();
 
 // Pango markup of `text` (escaped) in `color`.
 std::string coloredMarkup(const std::string& text, Color color, bool bold = false);
+// `color` as "#rrggbb" for Pango markup (its alpha left out).
+std::string hex(Color color);
+// `value` with the characters Pango markup gives a meaning escaped.
+std::string escaped(const std::string& value);
 
 // Stores `next` as the candidate through the provider (which finishes the store even when
 // the view closes) and, while `view` is open, shows the agent's reason as a notice when it
@@ -69,6 +86,16 @@ Task<void> storeCandidate(Gtk::Widget& view, ConfigProvider& provider, ConfigMod
 // The same for a dialog that waits for the store: true when the agent stored `next`; on a
 // refusal the notice is shown and false returned, so the dialog can stay open.
 Task<bool> storeCandidateAwaited(Gtk::Widget& view, ConfigProvider& provider, ConfigModel next);
+
+// --- Filter and settings lines ------------------------------------------------------------
+
+// Sets `flow` up as a line of controls that wraps where the view is narrow: nothing in it
+// is selectable and each control keeps its own width, at most `maxPerLine` on a line.
+void setUpControlFlow(Gtk::FlowBox& flow, int maxPerLine, int columnSpacing, int rowSpacing);
+
+// `caption` (muted, at the start) over `control`, which asks for `width` pixels, `spacing`
+// apart. Managed.
+Gtk::Box* captionedControl(Gtk::Label& caption, Gtk::Widget& control, int width, int spacing = 4);
 
 // Why a list view shows no entries: none there, its data could not be loaded, or there is
 // no configuration document to read them from.
