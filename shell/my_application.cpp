@@ -160,13 +160,16 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
   }
 
   // The title bar's style, dark until the library sends the theme's colours.
+  // Loaded before it is added, so the screen's styles are worked out again once, not twice.
   auto& provider = titleBarProvider();
   if (!provider) {
     provider = Gtk::CssProvider::create();
+    applyTitleBar(TitleBarColors{});
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  } else {
+    applyTitleBar(TitleBarColors{});
   }
-  applyTitleBar(TitleBarColors{});
 
   // A header bar of our own: the title and three window buttons, nothing of the window
   // manager's.

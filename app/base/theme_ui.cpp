@@ -66,9 +66,10 @@ void installApplicationStyle() {
   // The application's own icons (the spinners' busy ring), found by name like the theme's.
   Gtk::IconTheme::get_default()->add_resource_path("/se/velmora/gui/icons");
   style = new InstalledStyle{Gtk::CssProvider::create(), {}, {}};
+  // Loaded before it is added, so the screen's styles are worked out again once, not twice.
+  style->apply();
   Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), style->provider,
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  style->apply();
   style->onThemeChange = AppTheme::instance().subscribe([] { style->apply(); });
 }
 

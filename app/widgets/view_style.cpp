@@ -1,7 +1,8 @@
 #include "app/widgets/view_style.h"
 
+#include <algorithm>
 #include <iostream>
-#include <map>
+#include <vector>
 
 #include <gdkmm/screen.h>
 #include <gtkmm/cssprovider.h>
@@ -11,14 +12,22 @@ namespace velmora {
 
 namespace {
 
-struct InstalledViewStyle {
-  ViewStyleBuilder build;
+// Every view's rules in one provider, in the order the views first asked for them. One
+// provider rather than one per view: the toolkit asks each provider for every widget whose
+// style it works out, and every provider added to the screen makes it work out every
+// widget's style again.
+struct InstalledViewStyles {
+  std::vector<ViewStyleBuilder> builders;
   Glib::RefPtr<Gtk::CssProvider> provider;
   Subscription onThemeChange;
 
   void apply() {
+    const Palette& palette = AppTheme::instance().palette();
+    std::string css;
+    for (ViewStyleBuilder build : builders)
+      css += build(palette);
     try {
-      provider->load_from_data(build(AppTheme::instance().palette()));
+      provider->load_from_data(css);
     } catch (const Glib::Error& e) {
       std::cerr << "velmora: a view style did not load: " << e.what() << "\n";
     }
@@ -28,16 +37,23 @@ struct InstalledViewStyle {
 }  // namespace
 
 void installViewStyle(ViewStyleBuilder build) {
-  static auto* installed = new std::map<ViewStyleBuilder, InstalledViewStyle>();  // process life
-  if (installed->count(build) != 0) return;
-  InstalledViewStyle& style = (*installed)[build];
-  style.build = build;
-  style.provider = Gtk::CssProvider::create();
+  static auto* installed = new InstalledViewStyles();  // process life
+  if (std::find(installed->builders.begin(), installed->builders.end(), build) !=
+      installed->builders.end()) {
+    return;
+  }
+  installed->builders.push_back(build);
+  if (installed->provider) {
+    installed->apply();
+    return;
+  }
+  // Loaded before it is added, so the screen's styles are worked out again once, not twice.
+  installed->provider = Gtk::CssProvider::create();
+  installed->apply();
   // Just above the application style, so a view's rules win over the general ones.
-  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), style.provider,
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), installed->provider,
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
-  style.apply();
-  style.onThemeChange = AppTheme::instance().subscribe([&style] { style.apply(); });
+  installed->onThemeChange = AppTheme::instance().subscribe([] { installed->apply(); });
 }
 
 }  // namespace velmora
