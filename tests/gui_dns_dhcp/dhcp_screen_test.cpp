@@ -32,11 +32,6 @@ class DhcpScreenTest : public ViewTest {
     open();
     ASSERT_TRUE(testing::runUntil([this] { return screen->pollsAnswered() >= 1; }));
   }
-  Json agentCandidate() {
-    Json doc;
-    agent.run([&doc](agent::Agent& a) { doc = a.config().candidate(); });
-    return doc;
-  }
   static Json reservationsOf(const Json& doc, const std::string& device) {
     for (const Json& ifc : doc["interfaces"]) {
       if (ifc["device"] == device) return ifc["dhcp"]["reservations"];

@@ -26,11 +26,6 @@ class DnsViewTest : public ViewTest {
     notices.add(*screen);
     show(notices);
   }
-  nlohmann::json agentCandidate() {
-    nlohmann::json doc;
-    agent.run([&doc](agent::Agent& a) { doc = a.config().candidate(); });
-    return doc;
-  }
   // Stores the working document without its `dns` section.
   void dropDnsSection() {
     nlohmann::json doc = provider->workingConfig()->toJson();

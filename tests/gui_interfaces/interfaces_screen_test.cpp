@@ -37,12 +37,6 @@ class InterfacesScreenTest : public ViewTest {
     waitForStore();
     ASSERT_TRUE(testing::runUntil([this] { return !screen->rebuildPending(); }));
   }
-  // The candidate document as the agent holds it.
-  Json agentCandidate() {
-    Json doc;
-    agent.run([&doc](agent::Agent& a) { doc = a.config().candidate(); });
-    return doc;
-  }
   static const Json& byId(const Json& list, const std::string& id) {
     for (const Json& item : list) {
       if (item.value("id", "") == id) return item;

@@ -33,11 +33,6 @@ class ZonesDialogTest : public ViewTest {
     waitForStore();
     ASSERT_TRUE(testing::runUntil([this] { return !screen->rebuildPending(); }));
   }
-  Json agentCandidate() {
-    Json doc;
-    agent.run([&doc](agent::Agent& a) { doc = a.config().candidate(); });
-    return doc;
-  }
   // The names listed, and each row's rename and delete buttons.
   struct Row {
     std::string name;

@@ -80,11 +80,6 @@ class SecurityTest : public ViewTest {
     agent.run([&](agent::Agent& a) { doc = a.config().running(); });
     return doc;
   }
-  nlohmann::json candidate() {
-    nlohmann::json doc;
-    agent.run([&](agent::Agent& a) { doc = a.config().candidate(); });
-    return doc;
-  }
   static bool silencedIn(const nlohmann::json& doc, std::int64_t sid) {
     for (const auto& s : doc["ids"]["disabled_signatures"]) {
       if (s["sid"] == sid) return true;
@@ -237,7 +232,7 @@ TEST_F(SecurityTest, TheSettingsCardStoresItsChoicesInTheCandidate) {
   EXPECT_TRUE(card->saving());
   waitForStore();
   ASSERT_TRUE(testing::runUntil([&] { return !card->saving(); }));
-  nlohmann::json ids = candidate()["ids"];
+  nlohmann::json ids = agentCandidate()["ids"];
   EXPECT_EQ(ids["interface"], "eth1");
   EXPECT_EQ(ids["auto_block_severity"], 3);
   EXPECT_EQ(ids["enabled"], true);
@@ -247,13 +242,13 @@ TEST_F(SecurityTest, TheSettingsCardStoresItsChoicesInTheCandidate) {
   card->autoBlockSwitch().set_active(false);
   waitForStore();
   ASSERT_TRUE(testing::runUntil([&] { return !card->saving(); }));
-  EXPECT_EQ(candidate()["ids"]["auto_block"], false);
+  EXPECT_EQ(agentCandidate()["ids"]["auto_block"], false);
 
   card->enableSwitch().set_active(false);
   waitForStore();
   ASSERT_TRUE(testing::runUntil([&] { return !card->saving(); }));
-  EXPECT_EQ(candidate()["ids"]["enabled"], false);
-  EXPECT_EQ(candidate()["ids"]["interface"], "eth1");
+  EXPECT_EQ(agentCandidate()["ids"]["enabled"], false);
+  EXPECT_EQ(agentCandidate()["ids"]["interface"], "eth1");
   EXPECT_TRUE(card->enableSwitch().is_sensitive());  // eth1 is one of the interfaces
 }
 

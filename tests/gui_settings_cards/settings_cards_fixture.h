@@ -98,11 +98,6 @@ class SettingsCardsTest : public ViewTest {
     agent.run([&](agent::Agent& a) { state = a.exportState(); });
     return state;
   }
-  nlohmann::json agentCandidate() {
-    nlohmann::json candidate;
-    agent.run([&](agent::Agent& a) { candidate = a.config().candidate(); });
-    return candidate;
-  }
 
   // Stores, applies and confirms a document whose host name is `name`.
   void commitHostname(const std::string& name) {

@@ -110,11 +110,6 @@ class VpnScreenTest : public ViewTest {
     ASSERT_TRUE(testing::runUntil([this] { return !screen->busy(); }));
     waitForStore();
   }
-  Json agentCandidate() {
-    Json doc;
-    agent.run([&doc](agent::Agent& a) { doc = a.config().candidate(); });
-    return doc;
-  }
   std::string agentServerKey() {
     std::string key;
     agent.run([&key](agent::Agent& a) { key = a.keys().wireguard.publicKey; });

@@ -3,12 +3,14 @@
 #include <memory>
 
 #include <gtkmm/window.h>
+#include <nlohmann/json.hpp>
 
 #include "agent.h"
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
 #include "app/services/preferences.h"
 #include "app/base/theme_ui.h"
+#include "config_store.h"
 #include "tests/support/run_loop.h"
 #include "tests/support_agent/agent_thread.h"
 
@@ -34,6 +36,13 @@ class ViewTest : public ::testing::Test {
         provider->login(agent::kFactoryAdminName, agent::kDefaultAdminPassword, false));
     ASSERT_TRUE(provider->isLoggedIn());
     ASSERT_TRUE(provider->workingConfig());
+  }
+
+  // The candidate document as the agent holds it.
+  nlohmann::json agentCandidate() {
+    nlohmann::json doc;
+    agent.run([&doc](agent::Agent& a) { doc = a.config().candidate(); });
+    return doc;
   }
 
   // Shows `view` in a window of its own, 1000 × 700.
