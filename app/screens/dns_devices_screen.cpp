@@ -129,9 +129,7 @@ DnsDevicesScreen::DnsDevicesScreen(ConfigProvider& provider, TimerSource&)
 
   devicesCard_.get_style_context()->add_class("card");
   auto* devicesTop = Gtk::make_managed<Gtk::FlowBox>();
-  devicesTop->set_selection_mode(Gtk::SELECTION_NONE);
-  devicesTop->set_max_children_per_line(2);
-  devicesTop->set_column_spacing(10);
+  setUpControlFlow(*devicesTop, 2, 10, 0);
   setLabel(devicesHeading_, "dnsdev-card-title");
   devicesHeading_.set_hexpand(true);
   devicesTop->add(devicesHeading_);

@@ -189,9 +189,7 @@ void DnsScreen::buildResolverCard() {
   setLabel(modeCaption_, "field-label");
   resolverCard_.pack_start(modeCaption_, Gtk::PACK_SHRINK);
   auto* modes = Gtk::make_managed<Gtk::FlowBox>();
-  modes->set_selection_mode(Gtk::SELECTION_NONE);
-  modes->set_max_children_per_line(2);
-  modes->set_column_spacing(16);
+  setUpControlFlow(*modes, 2, 16, 0);
   recursive_.join_group(forward_);
   for (Gtk::RadioButton* choice : {&forward_, &recursive_}) {
     auto* label = Gtk::make_managed<Gtk::Label>();

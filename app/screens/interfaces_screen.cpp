@@ -268,11 +268,7 @@ Gtk::Widget* InterfacesScreen::buildDetails(const InterfaceModel& ifc, std::size
   const bool wan = isWanCard(ifc);
 
   auto* chips = Gtk::make_managed<Gtk::FlowBox>();
-  chips->set_selection_mode(Gtk::SELECTION_NONE);
-  chips->set_column_spacing(6);
-  chips->set_row_spacing(6);
-  chips->set_max_children_per_line(20);
-  chips->set_homogeneous(false);
+  setUpControlFlow(*chips, 20, 6, 6);
   const bool isStatic = ifc.addressType == "static";
   chips->add(*chip(Glib::ustring("Adressering: ") + (isStatic ? "STATISK IP" : "DHCP-KLIENT"),
                    isStatic ? "info-text" : "caution-text"));

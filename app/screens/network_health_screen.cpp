@@ -231,11 +231,8 @@ void NetworkHealthScreen::buildSections(const Snapshot& current, const Snapshot*
 
   // TCP, kernel and IDS side by side, wrapping.
   auto* flow = Gtk::make_managed<Gtk::FlowBox>();
-  flow->set_selection_mode(Gtk::SELECTION_NONE);
+  setUpControlFlow(*flow, 3, 10, 10);
   flow->set_homogeneous(true);
-  flow->set_column_spacing(10);
-  flow->set_row_spacing(10);
-  flow->set_max_children_per_line(3);
   flow->add(*sideCard(kReplayIcon, std::string(tr("nethealth.tcp_title")),
                       tcpCells(current, previous), std::string(tr("nethealth.tcp_help"))));
   flow->add(*sideCard(kChipIcon, std::string(tr("nethealth.kernel_title")),
@@ -286,10 +283,7 @@ Gtk::Box* NetworkHealthScreen::sideCard(Icon icon, const std::string& title,
   card->pack_start(*top, Gtk::PACK_SHRINK);
   if (!cells.empty()) {
     auto* grid = Gtk::make_managed<Gtk::FlowBox>();
-    grid->set_selection_mode(Gtk::SELECTION_NONE);
-    grid->set_column_spacing(8);
-    grid->set_row_spacing(8);
-    grid->set_max_children_per_line(4);
+    setUpControlFlow(*grid, 4, 8, 8);
     for (const HealthCell& cell : cells)
       grid->add(*cellWidget(cell));
     card->pack_start(*grid, Gtk::PACK_SHRINK);
@@ -318,10 +312,7 @@ Gtk::Widget* NetworkHealthScreen::interfaceCard(const nlohmann::json& iface,
   }
   card->pack_start(*top, Gtk::PACK_SHRINK);
   auto* cells = Gtk::make_managed<Gtk::FlowBox>();
-  cells->set_selection_mode(Gtk::SELECTION_NONE);
-  cells->set_column_spacing(8);
-  cells->set_row_spacing(8);
-  cells->set_max_children_per_line(9);
+  setUpControlFlow(*cells, 9, 8, 8);
   cells->set_homogeneous(true);
   cells->set_halign(Gtk::ALIGN_START);
   for (const HealthCell& cell : interfaceCells(iface, previous, elapsed))

@@ -234,12 +234,9 @@ Gtk::Widget* PolicyEditorDialog::buildPolicyTab() {
   natPart_->pack_start(*wrapped(text("pol.port_forwarding_dnat_parametrar"), "field-label"),
                        Gtk::PACK_SHRINK);
   auto* natFields = Gtk::make_managed<Gtk::FlowBox>();
-  natFields->set_selection_mode(Gtk::SELECTION_NONE);
+  setUpControlFlow(*natFields, 4, 8, 6);
   natFields->set_homogeneous(true);
   natFields->set_min_children_per_line(2);
-  natFields->set_max_children_per_line(4);
-  natFields->set_column_spacing(8);
-  natFields->set_row_spacing(6);
   for (auto [buffer, key] :
        {std::pair{wanPort, "pol.wan_port"}, std::pair{internalIp, "pol.intern_ip"},
         std::pair{internalPort, "pol.intern_port"}, std::pair{protocol, "pol.protokoll"}}) {
@@ -272,11 +269,8 @@ Gtk::Widget* PolicyEditorDialog::buildScheduleTab() {
   schedulePart_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 8);
   schedulePart_->pack_start(*wrapped(text("pol.veckodagar"), "field-label"), Gtk::PACK_SHRINK);
   auto* chips = Gtk::make_managed<Gtk::FlowBox>();
-  chips->set_selection_mode(Gtk::SELECTION_NONE);
-  chips->set_max_children_per_line(7);
+  setUpControlFlow(*chips, 7, 6, 6);
   chips->set_min_children_per_line(4);
-  chips->set_column_spacing(6);
-  chips->set_row_spacing(6);
   for (std::size_t i = 0; i < dayChips.size(); ++i) {
     Gtk::ToggleButton& chip = dayChips[i];
     chip.set_label(text(kWeekdays[i].key));
