@@ -16,17 +16,8 @@ namespace {
 
 using Json = nlohmann::json;
 
-class DhcpScreenTest : public ViewTest {
+class DhcpScreenTest : public ShownViewTest<DhcpScreen> {
  protected:
-  void TearDown() override {
-    window.reset();
-    screen.reset();
-  }
-  void open() {
-    screen = std::make_unique<DhcpScreen>(*provider, timers);
-    notices.add(*screen);
-    show(notices);
-  }
   void openLoggedIn() {
     logIn();
     open();
@@ -48,9 +39,6 @@ class DhcpScreenTest : public ViewTest {
     ADD_FAILURE() << "no anonymous lease";
     return {};
   }
-
-  NoticeArea notices{timers};
-  std::unique_ptr<DhcpScreen> screen;
 };
 
 TEST_F(DhcpScreenTest, PollsEveryTenSecondsOnlyWithASession) {

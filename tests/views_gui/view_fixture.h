@@ -10,6 +10,7 @@
 #include "app/providers/config_provider.h"
 #include "app/services/preferences.h"
 #include "app/base/theme_ui.h"
+#include "app/widgets/notice.h"
 #include "config_store.h"
 #include "tests/support/run_loop.h"
 #include "tests/support_agent/agent_thread.h"
@@ -64,6 +65,25 @@ class ViewTest : public ::testing::Test {
   ManualTimerSource timers;
   std::unique_ptr<ConfigProvider> provider;
   std::unique_ptr<Gtk::Window> window;
+};
+
+// A view of type `Screen` shown in a window of its own, under its notices.
+template <class Screen>
+class ShownViewTest : public ViewTest {
+ protected:
+  void TearDown() override {
+    window.reset();
+    screen.reset();
+  }
+  // Shows a new view.
+  void open() {
+    screen = std::make_unique<Screen>(*provider, timers);
+    notices.add(*screen);
+    show(notices);
+  }
+
+  NoticeArea notices{timers};
+  std::unique_ptr<Screen> screen;
 };
 
 }  // namespace velmora
