@@ -110,13 +110,7 @@ ReservationDialog::ReservationDialog(Gtk::Widget& owner, const ReservationDraft&
   saveButton = add_button(text("dhcp.spara_reservation"), Gtk::RESPONSE_OK);
   saveButton->get_style_context()->add_class("dhcp-amber");
   set_default_response(Gtk::RESPONSE_OK);
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  runOnOkElseHide(*this, [this] { save(); });
   show_all();
   spinner_.hide();
 }

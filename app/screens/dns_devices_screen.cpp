@@ -66,13 +66,7 @@ StaticRecordDialog::StaticRecordDialog(Gtk::Widget& owner,
       ->get_style_context()
       ->add_class("dnsdev-green");
   set_default_response(Gtk::RESPONSE_OK);
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      add();
-    } else {
-      hide();
-    }
-  });
+  runOnOkElseHide(*this, [this] { add(); });
   show_all();
 }
 

@@ -109,13 +109,7 @@ BlocklistDialog::BlocklistDialog(Gtk::Widget& owner,
   get_action_area()->pack_start(spinner_, Gtk::PACK_SHRINK);
   get_action_area()->reorder_child(spinner_, 0);
   set_default_response(Gtk::RESPONSE_OK);
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      create();
-    } else {
-      hide();
-    }
-  });
+  runOnOkElseHide(*this, [this] { create(); });
   show_all();
   spinner_.hide();
   urlField->set_visible(start.kind == kCustomUrlKind);

@@ -58,9 +58,7 @@ EditorDialog::EditorDialog(Gtk::Widget& owner, const Glib::ustring& title, int m
 }
 
 Gtk::Button* EditorDialog::addButtons(const Glib::ustring& cancel, const Glib::ustring& save) {
-  add_button(cancel, Gtk::RESPONSE_CANCEL);
-  Gtk::Button* ok = add_button(save, Gtk::RESPONSE_OK);
-  ok->get_style_context()->add_class("accent");
+  Gtk::Button* ok = addCancelAndOk(*this, cancel, save);
   set_default_response(Gtk::RESPONSE_OK);
   return ok;
 }
@@ -138,13 +136,7 @@ InterfaceEditDialog::InterfaceEditDialog(Gtk::Widget& owner, const InterfaceMode
   body().pack_start(*dialogSection({zone}, text("iface.section_zon")), Gtk::PACK_SHRINK);
 
   addButtons(text("iface.avbryt"), text("iface.spara_andringar"));
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  runOnOkElseHide(*this, [this] { save(); });
   show_all();
   update();
 }
@@ -205,13 +197,7 @@ VlanDialog::VlanDialog(Gtk::Widget& owner, const ConfigModel& document,
                                    text("iface.section_natverk")),
                     Gtk::PACK_SHRINK);
   addButtons(text("iface.avbryt"), text("iface.skapa_vlan_2"));
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  runOnOkElseHide(*this, [this] { save(); });
   show_all();
 }
 
@@ -254,13 +240,7 @@ DhcpScopeDialog::DhcpScopeDialog(Gtk::Widget& owner, const InterfaceModel& ifc,
                                    text("iface.section_natverk")),
                     Gtk::PACK_SHRINK);
   addButtons(text("iface.avbryt"), text("iface.spara_dhcp_scope"));
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  runOnOkElseHide(*this, [this] { save(); });
   show_all();
 }
 

@@ -33,13 +33,7 @@ RenameZoneDialog::RenameZoneDialog(Gtk::Widget& owner, const std::string& zone,
       *dialogField(newName, text("iface.nytt_zonnamn"), Glib::ustring("t.ex. DMZ, KAMEROR")),
       Gtk::PACK_SHRINK);
   addButtons(text("iface.avbryt"), text("iface.spara"));
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  runOnOkElseHide(*this, [this] { save(); });
   show_all();
 }
 

@@ -55,15 +55,8 @@ ObjectDialog::ObjectDialog(Gtk::Widget& owner, const ObjectModel* existing, Time
                                                              text("objects.komma_separerade"))},
                                                 text("objects.section_objekt")),
                                  Gtk::PACK_SHRINK);
-  add_button(text("objects.avbryt"), Gtk::RESPONSE_CANCEL);
-  add_button(text("objects.spara"), Gtk::RESPONSE_OK)->get_style_context()->add_class("accent");
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  addCancelAndOk(*this, text("objects.avbryt"), text("objects.spara"));
+  runOnOkElseHide(*this, [this] { save(); });
   set_default_response(Gtk::RESPONSE_OK);
   show_all();
   presentDialog(*this, owner);
@@ -135,17 +128,9 @@ GroupDialog::GroupDialog(Gtk::Widget& owner, const ObjectModel* existing,
     scroller->add(*list);
     content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
   }
-  add_button(text("objects.avbryt"), Gtk::RESPONSE_CANCEL);
-  save_ = add_button(text("objects.spara"), Gtk::RESPONSE_OK);
-  save_->get_style_context()->add_class("accent");
+  save_ = addCancelAndOk(*this, text("objects.avbryt"), text("objects.spara"));
   save_->set_sensitive(!selection_.empty());
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  runOnOkElseHide(*this, [this] { save(); });
   show_all();
   presentDialog(*this, owner);
 }
@@ -223,19 +208,12 @@ SourceDialog::SourceDialog(Gtk::Widget& owner, const ObjectModel* existing, Time
   error_.set_no_show_all(true);
   get_content_area()->pack_start(error_, Gtk::PACK_SHRINK);
 
-  add_button(text("objects.avbryt"), Gtk::RESPONSE_CANCEL);
-  save_ = add_button(existing ? "Spara & hämta nu" : "Skapa & hämta nu", Gtk::RESPONSE_OK);
-  save_->get_style_context()->add_class("accent");
+  save_ = addCancelAndOk(*this, text("objects.avbryt"),
+                         existing ? "Spara & hämta nu" : "Skapa & hämta nu");
   spinner_.set_halign(Gtk::ALIGN_START);
   spinner_.set_no_show_all(true);
   get_content_area()->pack_start(spinner_, Gtk::PACK_SHRINK);
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  runOnOkElseHide(*this, [this] { save(); });
   show_all();
   // Shown or hidden by the kind only, also when the dialog is shown again.
   urlField_->set_no_show_all(true);

@@ -138,15 +138,8 @@ PolicyEditorDialog::PolicyEditorDialog(Gtk::Widget& owner, ConfigProvider& provi
   settingControls_ = false;
   connections_.set_text(trp("pol.connections_are", {{"name", start.name}}));
 
-  add_button(text("pol.cancel"), Gtk::RESPONSE_CANCEL);
-  add_button(text("pol.ok"), Gtk::RESPONSE_OK)->get_style_context()->add_class("accent");
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  addCancelAndOk(*this, text("pol.cancel"), text("pol.ok"));
+  runOnOkElseHide(*this, [this] { save(); });
   show_all();
   showActionParts();
   showSchedule();

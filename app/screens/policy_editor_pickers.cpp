@@ -188,15 +188,8 @@ AddressPicker::AddressPicker(Gtk::Widget& owner, Gtk::Widget& sizeOwner,
   selectedScroller->add(selected_);
   content->pack_start(*selectedScroller, Gtk::PACK_EXPAND_WIDGET);
 
-  add_button(text("pol.cancel"), Gtk::RESPONSE_CANCEL);
-  add_button(text("pol.ok"), Gtk::RESPONSE_OK)->get_style_context()->add_class("accent");
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      ok();
-    } else {
-      hide();
-    }
-  });
+  addCancelAndOk(*this, text("pol.cancel"), text("pol.ok"));
+  runOnOkElseHide(*this, [this] { ok(); });
   filter();
   showSelection();
   show_all();

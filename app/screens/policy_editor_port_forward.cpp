@@ -39,15 +39,8 @@ PortForwardDialog::PortForwardDialog(Gtk::Widget& owner, TimerSource& timers,
            dialogField(protocol, text("pol.protokoll_tcp_udp"))},
           text("pol.section_intern")),
       Gtk::PACK_SHRINK);
-  add_button(text("pol.avbryt"), Gtk::RESPONSE_CANCEL);
-  add_button(text("pol.spara_dnat"), Gtk::RESPONSE_OK)->get_style_context()->add_class("accent");
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  addCancelAndOk(*this, text("pol.avbryt"), text("pol.spara_dnat"));
+  runOnOkElseHide(*this, [this] { save(); });
   set_default_response(Gtk::RESPONSE_OK);
   show_all();
   presentDialog(*this, owner);

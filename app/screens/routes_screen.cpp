@@ -77,15 +77,8 @@ RouteDialog::RouteDialog(Gtk::Widget& owner, const StaticRouteModel* route,
   error_.set_no_show_all(true);
   content->pack_start(error_, Gtk::PACK_SHRINK);
 
-  add_button(text("routes.avbryt"), Gtk::RESPONSE_CANCEL);
-  add_button(text("routes.spara"), Gtk::RESPONSE_OK)->get_style_context()->add_class("accent");
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  addCancelAndOk(*this, text("routes.avbryt"), text("routes.spara"));
+  runOnOkElseHide(*this, [this] { save(); });
   set_default_response(Gtk::RESPONSE_OK);
   presentDialog(*this, owner);
 }

@@ -96,15 +96,8 @@ SniRouteDialog::SniRouteDialog(Gtk::Widget& owner, const SNIRouteModel* route, b
   scroller->add(*body);
   content->pack_start(*scroller, Gtk::PACK_EXPAND_WIDGET);
 
-  add_button(text("sni.avbryt"), Gtk::RESPONSE_CANCEL);
-  add_button(text("sni.spara"), Gtk::RESPONSE_OK)->get_style_context()->add_class("accent");
-  signal_response().connect([this](int response) {
-    if (response == Gtk::RESPONSE_OK) {
-      save();
-    } else {
-      hide();
-    }
-  });
+  addCancelAndOk(*this, text("sni.avbryt"), text("sni.spara"));
+  runOnOkElseHide(*this, [this] { save(); });
   // The editors first, so that the dialog opens as high as they need.
   fallbackBox_.set_no_show_all(true);
   redraw();

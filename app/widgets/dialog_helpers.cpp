@@ -88,4 +88,22 @@ Gtk::Box* dialogTitleRow(const Glib::ustring& title, std::function<void()> onClo
   return row;
 }
 
+Gtk::Button* addCancelAndOk(Gtk::Dialog& dialog, const Glib::ustring& cancel,
+                            const Glib::ustring& ok) {
+  dialog.add_button(cancel, Gtk::RESPONSE_CANCEL);
+  Gtk::Button* button = dialog.add_button(ok, Gtk::RESPONSE_OK);
+  button->get_style_context()->add_class("accent");
+  return button;
+}
+
+void runOnOkElseHide(Gtk::Dialog& dialog, std::function<void()> onOk) {
+  dialog.signal_response().connect([&dialog, onOk = std::move(onOk)](int response) {
+    if (response == Gtk::RESPONSE_OK) {
+      onOk();  // may destroy the dialog: nothing after it
+    } else {
+      dialog.hide();
+    }
+  });
+}
+
 }  // namespace velmora

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/dialog.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/entrybuffer.h>
 #include <gtkmm/label.h>
@@ -42,6 +44,15 @@ OutlinedField* dialogField(const Glib::RefPtr<Gtk::EntryBuffer>& controller,
 // `title` (14 pt, bold) at the start and a close button (×, 16, muted) at the end that
 // runs `onClose`. Returns a managed widget.
 Gtk::Box* dialogTitleRow(const Glib::ustring& title, std::function<void()> onClose);
+
+// Adds the answer buttons of an editor dialog: `cancel`, and `ok` in the accent colour.
+// Returns the OK button.
+Gtk::Button* addCancelAndOk(Gtk::Dialog& dialog, const Glib::ustring& cancel,
+                            const Glib::ustring& ok);
+
+// Makes the dialog's OK answer run `onOk` and every other answer (Cancel, Escape, the
+// window's close) hide it. `onOk` may destroy the dialog.
+void runOnOkElseHide(Gtk::Dialog& dialog, std::function<void()> onOk);
 
 // The height of dialogField().
 inline constexpr int kDialogFieldHeight = 56;
