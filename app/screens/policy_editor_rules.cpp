@@ -165,6 +165,23 @@ std::int64_t portOrDefault(std::string_view text, std::int64_t fallback) {
   return std::stoll(t);
 }
 
+namespace {
+
+// The forward a draft describes (the port forwarding dialog's, or the rule editor's DNAT
+// fields): its WAN port to its internal address and port, no external address.
+template <class Draft>
+auto natOf(const Draft& draft) {
+  NATConfigModel nat;
+  nat.externalPort = portOrDefault(draft.wanPort);
+  nat.internalIp = draft.internalIp;
+  nat.internalPort = portOrDefault(draft.internalPort);
+  nat.protocol = draft.protocol;
+  nat.externalIp = "";
+  return share(std::move(nat));
+}
+
+}  // namespace
+
 PolicyModel portForwardRule(const PortForwardDraft& draft, WallTime now) {
   PolicyModel p;
   p.id = "dnat_" +
@@ -182,13 +199,7 @@ PolicyModel portForwardRule(const PortForwardDraft& draft, WallTime now) {
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   p.service = std::move(service);
   p.action = "dnat";
-  NATConfigModel nat;
-  nat.externalPort = portOrDefault(draft.wanPort);
-  nat.internalIp = draft.internalIp;
-  nat.internalPort = portOrDefault(draft.internalPort);
-  nat.protocol = draft.protocol;
-  nat.externalIp = "";
-  p.nat = share(std::move(nat));
+  p.nat = natOf(draft);
   p.logging = false;
   p.local = false;
   p.critical = false;
@@ -354,13 +365,7 @@ std::variant<EditorSave, MultipleObjects> saveDraft(const EditorDraft& draft,
   p.local = draft.local;
   p.nat = nullptr;
   if (draft.action == "dnat") {
-    NATConfigModel nat;
-    nat.externalPort = portOrDefault(draft.wanPort);
-    nat.internalIp = draft.internalIp;
-    nat.internalPort = portOrDefault(draft.internalPort);
-    nat.protocol = draft.protocol;
-    nat.externalIp = "";
-    p.nat = share(std::move(nat));
+    p.nat = natOf(draft);
   }
   p.schedule = nullptr;
   if (draft.scheduleOn) {
