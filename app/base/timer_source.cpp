@@ -3,6 +3,12 @@
 #include <glib.h>
 
 namespace velmora {
+
+std::string idMadeAt(std::string_view prefix, WallTime now) {
+  return std::string(prefix) +
+         std::to_string(
+             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+}
 namespace {
 
 class GLibTimerSource final : public TimerSource {

@@ -10,11 +10,17 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <string_view>
 
 namespace velmora {
 
 using Millis = std::chrono::milliseconds;
 using WallTime = std::chrono::system_clock::time_point;
+
+// The id of something made at `now`: `prefix` and the milliseconds since 1970
+// ("route_1730556000000"), as the agent's own ids are made.
+std::string idMadeAt(std::string_view prefix, WallTime now);
 
 class TimerSource {
  public:

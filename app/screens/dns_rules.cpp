@@ -65,10 +65,8 @@ BlocklistDraft withBlocklistKind(BlocklistDraft draft, std::string_view kind) {
 }
 
 DNSBlocklistSourceModel blocklistFromDraft(const BlocklistDraft& draft, WallTime now) {
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   DNSBlocklistSourceModel list;
-  list.id = "dnsbl_" + std::to_string(millis);
+  list.id = idMadeAt("dnsbl_", now);
   const std::string name(trimText(draft.name));
   list.name = name.empty() ? blocklistKindLabel(draft.kind) : name;
   list.enabled = true;

@@ -132,10 +132,8 @@ std::vector<DiscoveredCard> offeredCards(const std::vector<nlohmann::json>& reco
 }
 
 InterfaceModel interfaceForCard(const DiscoveredCard& card, WallTime now) {
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   InterfaceModel ifc;
-  ifc.id = "if_" + std::to_string(millis);
+  ifc.id = idMadeAt("if_", now);
   ifc.name = "";
   ifc.device = card.name;
   ifc.parent = "";

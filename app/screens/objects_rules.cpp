@@ -105,9 +105,7 @@ std::optional<ObjectCategory> toggledCategory(std::optional<ObjectCategory> sele
 }
 
 std::string newObjectId(WallTime now) {
-  return "obj_" +
-         std::to_string(
-             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+  return idMadeAt("obj_", now);
 }
 
 ObjectModel plainObjectFromDraft(std::string_view name, std::string_view addresses,

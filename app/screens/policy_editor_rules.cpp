@@ -184,9 +184,7 @@ auto natOf(const Draft& draft) {
 
 PolicyModel portForwardRule(const PortForwardDraft& draft, WallTime now) {
   PolicyModel p;
-  p.id = "dnat_" +
-         std::to_string(
-             std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+  p.id = idMadeAt("dnat_", now);
   p.name = draft.name;
   p.enabled = true;
   p.priority = 100;
@@ -344,10 +342,7 @@ std::variant<EditorSave, MultipleObjects> saveDraft(const EditorDraft& draft,
   if (existing) {
     p = *existing;
   } else {
-    p.id =
-        "pol_" +
-        std::to_string(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+    p.id = idMadeAt("pol_", now);
     p.priority = static_cast<std::int64_t>(document.policies.size()) + 1;
     p.logging = false;
     p.description = "";

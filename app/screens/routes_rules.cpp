@@ -28,10 +28,8 @@ std::optional<std::string_view> routeDraftError(const RouteDraft& draft) {
 
 StaticRouteModel routeFromDraft(const RouteDraft& draft, const std::optional<std::string>& id,
                                 WallTime now) {
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
   StaticRouteModel route;
-  route.id = id ? *id : "route_" + std::to_string(millis);
+  route.id = id ? *id : idMadeAt("route_", now);
   route.name = trimmed(draft.name);
   route.enabled = draft.enabled;
   route.network = trimmed(draft.network);

@@ -81,10 +81,7 @@ SNIRouteModel sniRouteFromDraft(const SniRouteDraft& draft, const SNIRouteModel*
   if (existing) {
     route = *existing;
   } else {
-    route.id =
-        "sni_" +
-        std::to_string(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count());
+    route.id = idMadeAt("sni_", now);
     route.enabled = true;
   }
   route.name = trimmed(draft.name);

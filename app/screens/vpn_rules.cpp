@@ -147,7 +147,7 @@ std::optional<std::string> suggestNextClientIp(const WireGuardConfigModel& secti
 
 WireGuardPeerModel newPeer(std::string_view name, std::string_view address, std::string publicKey,
                            WallTime now, std::string_view fallbackName) {
-  return WireGuardPeerModel{}.copyWith({.id = "peer-" + std::to_string(millisOf(now)),
+  return WireGuardPeerModel{}.copyWith({.id = idMadeAt("peer-", now),
                                         .name = clientNameOrDefault(name, fallbackName),
                                         .publicKey = std::move(publicKey),
                                         .allowedIps = trimmed(address),
