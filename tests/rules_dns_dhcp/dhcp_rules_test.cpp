@@ -5,17 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/rules_dns_dhcp/document_of.h"
+
 namespace velmora {
 namespace {
 
 using Json = nlohmann::json;
 
-ConfigModel documentOf(const Json& json) {
-  std::string why;
-  auto document = ConfigModel::fromJson(json, &why);
-  EXPECT_TRUE(document) << why;
-  return *document;
-}
+using testing::documentOf;
 
 DhcpLeaseModel lease(std::string hostname, std::string ip, std::string mac,
                      std::string interface = "eth1", std::int64_t start = 0,

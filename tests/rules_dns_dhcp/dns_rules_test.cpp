@@ -6,18 +6,14 @@
 
 #include "app/localization.h"
 #include "app/screens/objects_rules.h"
+#include "tests/rules_dns_dhcp/document_of.h"
 
 namespace velmora {
 namespace {
 
 using Json = nlohmann::json;
 
-ConfigModel documentOf(const Json& json) {
-  std::string why;
-  auto document = ConfigModel::fromJson(json, &why);
-  EXPECT_TRUE(document) << why;
-  return *document;
-}
+using testing::documentOf;
 
 DhcpLeaseModel lease(std::string hostname, std::string ip, std::string mac = "") {
   DhcpLeaseModel l;
