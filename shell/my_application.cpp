@@ -8,6 +8,7 @@
 #include <gdkmm/rgba.h>
 #include <gdkmm/screen.h>
 #include <glib.h>
+#include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/settings.h>
 #include <gtkmm/stylecontext.h>
@@ -189,7 +190,6 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
   set_titlebar(headerBar_);
   set_title(kWindowTitle);
   set_default_size(kDefaultWidth, kDefaultHeight);
-  set_icon_name(kIconName);
 
   // The theme channel is served before the library starts, so the colours it sends while
   // it loads the saved theme reach the title bar.
@@ -211,12 +211,18 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
   Gtk::StyleContext::add_provider_for_screen(screen, provider,
                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   // At the view's first drawn frame the window takes the current theme variant again (the
-  // toolkit may have reset it while mapping the window).
+  // toolkit may have reset it while mapping the window). The window's icon comes after that
+  // frame: looking it up reads the whole icon theme's index (a tenth of the start-up's
+  // work), and nothing in the first frame shows it.
   auto firstFrame = std::make_shared<sigc::connection>();
   *firstFrame = view_->signal_draw().connect(
       [this, firstFrame](const Cairo::RefPtr<Cairo::Context>&) {
         firstFrame->disconnect();
         setX11WindowTheme(*this, dark_);
+        iconAfterFirstFrame_ = Glib::signal_idle().connect([this] {
+          set_icon_name(kIconName);
+          return false;
+        });
         return false;
       },
       false);
@@ -226,6 +232,7 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
 }
 
 MainWindow::~MainWindow() {
+  iconAfterFirstFrame_.disconnect();
   MethodChannel channel(messenger_, channelName_);
   channel.setMethodCallHandler(nullptr);
 }

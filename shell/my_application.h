@@ -88,6 +88,7 @@ class MainWindow : public Gtk::ApplicationWindow {
   Gtk::Widget* view_ = nullptr;  // managed, owned by the window
   std::string titleBarStyle_;
   bool dark_ = true;
+  sigc::connection iconAfterFirstFrame_;
 };
 
 // The toolkit application: keeps the arguments after the program name, registers itself

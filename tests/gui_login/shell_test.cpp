@@ -87,7 +87,8 @@ TEST_F(ShellWindowTest, HeaderBarHasTitleAndThreeNamedWindowButtons) {
   EXPECT_EQ(window->headerBar().get_title(), "Velmora \u2013 Firewall Management");
   EXPECT_FALSE(window->headerBar().get_show_close_button());
   EXPECT_EQ(window->get_titlebar(), &window->headerBar());
-  EXPECT_EQ(window->get_icon_name(), "velmora-gui");
+  // The icon is looked up once the first frame is drawn.
+  EXPECT_TRUE(runUntilTrue([&] { return window->get_icon_name() == "velmora-gui"; }));
   int width = 0, height = 0;
   window->get_default_size(width, height);
   EXPECT_EQ(width, 1280);
