@@ -46,6 +46,10 @@ constexpr const char* kTitleBarTemplate[] = {
     "  min-width: 28px;",
     "  min-height: 28px;",
     "  padding: 0;",
+    "}",
+    // On the label itself: the application's rule for every widget would otherwise give it
+    // the text font, and the bold of the title bar's labels.
+    "headerbar button.titlebutton label, .titlebar button.titlebutton label {",
     "  font-family: monospace;",
     "  font-size: 13px;",
     "  font-weight: normal;",

@@ -104,6 +104,14 @@ TEST_F(ShellWindowTest, HeaderBarHasTitleAndThreeNamedWindowButtons) {
     EXPECT_TRUE(button.get_style_context()->has_class("titlebutton"));
     EXPECT_FALSE(button.get_focus_on_click());
     EXPECT_EQ(button.get_relief(), Gtk::RELIEF_NONE);
+    // The glyph is drawn in the monospace font, not bold: the application's text font has
+    // no "\u2715", and a bold glyph beside normal ones would not match.
+    auto* glyph = dynamic_cast<Gtk::Label*>(button.get_child());
+    ASSERT_NE(glyph, nullptr) << name;
+    const Pango::FontDescription font =
+        glyph->get_style_context()->get_font(glyph->get_style_context()->get_state());
+    EXPECT_EQ(font.get_family(), "monospace") << name;
+    EXPECT_EQ(font.get_weight(), Pango::WEIGHT_NORMAL) << name;
     int x = 0, y = 0;
     button.translate_coordinates(*window, 0, 0, x, y);
     EXPECT_GT(x, lastX) << name;
@@ -236,7 +244,7 @@ TEST(ShellTitleBar, TemplateTakesItsSevenPlaceholdersInOrder) {
   }
   EXPECT_EQ(filled, (std::vector<std::string>{"BG", "TEXT", "1px solid BORDER", "TEXT", "TEXT",
                                               "HOVER", "BG"}));
-  EXPECT_EQ(std::count(css.begin(), css.end(), '\n'), 34);
+  EXPECT_EQ(std::count(css.begin(), css.end(), '\n'), 36);
   EXPECT_TRUE(css.starts_with(
       "headerbar, .titlebar, headerbar:backdrop, .titlebar:backdrop {\n  background-color: BG;\n"));
 }
