@@ -35,6 +35,7 @@ int main(int argc, char* argv[]) {
     }
   }
   velmora::shell::useStartupTheme();
+  velmora::shell::drawWithoutGl();
   auto application = velmora::shell::MyApplication::create(velmora::createRootView);
   const int status = application->run(argc, argv);
   return status;

@@ -81,6 +81,18 @@ void setPreferDarkTheme(bool dark) {
 constexpr const char* kStartupThemeName = "VelmoraStartup";
 bool startupThemeInUse = false;
 
+// Set while the toolkit starts on the shell's "GDK_GL" setting, so the window can take it
+// out of the environment again.
+bool withoutGlSetByShell = false;
+
+// Takes the shell's "GDK_GL" out of the environment once the toolkit has read it, so the
+// programs the window starts (a browser for a link) get the environment the user gave.
+void forgetWithoutGl() {
+  if (!withoutGlSetByShell) return;
+  g_unsetenv("GDK_GL");
+  withoutGlSetByShell = false;
+}
+
 // Leaves the start-up theme: the toolkit loads its own theme, once, with the dark-theme
 // preference set. The preference is written twice under one notification, so the load
 // happens whatever its value was.
@@ -154,6 +166,7 @@ void setX11WindowTheme(Gtk::Window& window, bool dark) {
 MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory& makeRootView,
                        BinaryMessenger& messenger)
     : messenger_(messenger), channelName_(kWindowThemeChannel) {
+  forgetWithoutGl();
   // The toolkit's own widgets start dark, with the standard icons.
   if (startupThemeInUse) {
     leaveStartupTheme();
@@ -287,6 +300,12 @@ void useStartupTheme() {
   if (g_getenv("GTK_THEME") != nullptr) return;
   g_setenv("GTK_THEME", kStartupThemeName, TRUE);
   startupThemeInUse = true;
+}
+
+void drawWithoutGl() {
+  if (g_getenv("GDK_GL") != nullptr) return;
+  g_setenv("GDK_GL", "disable", TRUE);
+  withoutGlSetByShell = true;
 }
 
 // --- The application ----------------------------------------------------------------------

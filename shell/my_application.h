@@ -54,6 +54,13 @@ void setX11WindowTheme(Gtk::Window& window, bool dark);
 // before the application registers.
 void useStartupTheme();
 
+// Keeps the toolkit from loading an OpenGL driver, unless the user set "GDK_GL": the
+// program draws with cairo alone, and on X11 the first program of a display would load
+// the driver to choose its visuals after the first frame (on a machine without a GPU a
+// software driver of about 45 MB). The window takes the setting out of the environment
+// again once the toolkit has read it. Call before the application registers.
+void drawWithoutGl();
+
 // Makes the library's root view from the program's arguments.
 using RootViewFactory = std::function<Gtk::Widget*(const std::vector<std::string>&)>;
 

@@ -242,7 +242,7 @@ void forgetToolkitVisuals() {
 
 // How long after the first frame the resident size is read: on an X server without a GPU
 // the toolkit loads a software GL driver of about 45 MB after its first frame, in every
-// program.
+// program that lets it (velmora-gui keeps it from loading one).
 constexpr int kSettleSeconds = 10;
 
 // The resident size of velmora-gui logged in (a remembered session to the demo agent in
@@ -316,7 +316,8 @@ void BM_ResidentSizeAfterLogin(benchmark::State& state) {
       settle(kSettleSeconds);
       return run.residentMiB();
     };
-    // Each as the first program on the display (both load the GL driver) ...
+    // Each as the first program on the display (the bare window loads the GL driver,
+    // velmora-gui does not) ...
     forgetToolkitVisuals();
     gui = guiResident();
     forgetToolkitVisuals();
