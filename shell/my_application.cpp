@@ -61,6 +61,11 @@ constexpr const char* kTitleBarTemplate[] = {
     "}",
 };
 
+// The title bar's style goes above the library's application and view styles (the
+// application's priority and one above it), so their rules for every widget or button do
+// not reach the title bar, whichever is loaded last.
+constexpr guint kTitleBarPriority = GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 2;
+
 // The one style provider of the title bar, made with the first window and kept.
 Glib::RefPtr<Gtk::CssProvider>& titleBarProvider() {
   static Glib::RefPtr<Gtk::CssProvider> provider;
@@ -184,7 +189,7 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
     provider = Gtk::CssProvider::create();
     applyTitleBar(TitleBarColors{});
     Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
-                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+                                               kTitleBarPriority);
   } else {
     applyTitleBar(TitleBarColors{});
   }
@@ -221,12 +226,6 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
   view_->get_style_context()->add_provider(background, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION - 1);
   view_->show();
   add(*view_);
-  // The library installed its application style meanwhile, at the same priority. Among
-  // equal priorities the provider added last wins, so the title bar's goes last again.
-  auto screen = Gdk::Screen::get_default();
-  Gtk::StyleContext::remove_provider_for_screen(screen, provider);
-  Gtk::StyleContext::add_provider_for_screen(screen, provider,
-                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   // At the view's first drawn frame the window takes the current theme variant again (the
   // toolkit may have reset it while mapping the window). The window's icon comes after that
   // frame: looking it up reads the whole icon theme's index (a tenth of the start-up's
@@ -273,13 +272,17 @@ Gtk::Button& MainWindow::addWindowButton(const char* label, const char* name) {
 }
 
 void MainWindow::applyTitleBar(const TitleBarColors& colors) {
-  titleBarStyle_ = titleBarCss(colors);
+  dark_ = colors.isDark;
+  std::string style = titleBarCss(colors);
+  // The same style again (the dark theme's colours are the title bar's first ones) is not
+  // loaded: every load makes the toolkit work out the styles of the whole screen again.
+  if (style == titleBarStyle_) return;
+  titleBarStyle_ = std::move(style);
   try {
     titleBarProvider()->load_from_data(titleBarStyle_);
   } catch (const Glib::Error& e) {
     g_warning("The title bar style did not load: %s", e.what().c_str());
   }
-  dark_ = colors.isDark;
 }
 
 void MainWindow::handleMethodCall(const MethodCall& call, const MethodResult& result) {

@@ -26,12 +26,13 @@ inline constexpr int kDefaultHeight = 940;
 // Shown behind the root view until it draws its own page.
 inline constexpr const char* kViewBackground = "#0F172A";
 
-// The colours of the title bar, as the "setTheme" call carries them.
+// The colours of the title bar, as the "setTheme" call carries them. The defaults are the
+// dark theme's, as the library sends them.
 struct TitleBarColors {
-  std::string bg = "#1E293B";
-  std::string text = "#FFFFFF";
+  std::string bg = "#1e293b";
+  std::string text = "#ffffff";
   std::string border = "#334155";
-  std::string hover = "#334155";
+  std::string hover = "#0f172a";
   bool isDark = true;
 };
 

@@ -290,7 +290,11 @@ TEST(ShellWithLibrary, SavedLightThemeStylesTheTitleBarBeforeTheFirstFrame) {
   // The window keeps the light variant at the first frame too.
   EXPECT_EQ(x11ThemeVariant(window), "light");
 
+  // The dark theme sends the title bar's first colours, so a start in it (the default)
+  // does not load the title bar's style a second time.
   AppTheme::instance().setMode(AppThemeMode::dark);
+  EXPECT_EQ(window.titleBarStyle(), shell::titleBarCss({}));
+  EXPECT_TRUE(window.isDark());
   std::filesystem::remove_all(folder);
 }
 
