@@ -3,12 +3,12 @@
 #include <string_view>
 
 #include <gio/gio.h>
-#include <libsoup/soup.h>
 
 #include "app/localization.h"
 #include "app/models/json_read.h"
 #include "app/models/record_codec.h"
 #include "app/services/preferences.h"
+#include "app/services/soup_library.h"
 #include "app/base/worker_thread.h"
 
 namespace velmora {
@@ -144,14 +144,17 @@ struct ApiService::InFlight {
 
   static void onSent(GObject* source, GAsyncResult* result, gpointer data) {
     auto* self = static_cast<InFlight*>(data);
+    const SoupLibrary& soup = *soupLibrary();
     GError* error = nullptr;
-    self->stream = soup_session_send_finish(SOUP_SESSION(source), result, &error);
+    self->stream =
+        soup.soup_session_send_finish(reinterpret_cast<SoupSession*>(source), result, &error);
     if (self->stream == nullptr) return finish(self, errorText(error));
     SoupMessage* msg = self->message.get();
-    self->reply.status = static_cast<int>(soup_message_get_status(msg));
-    SoupMessageHeaders* headers = soup_message_get_response_headers(msg);
-    if (soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
-        soup_message_headers_get_content_length(headers) > static_cast<goffset>(self->maxBytes)) {
+    self->reply.status = static_cast<int>(soup.soup_message_get_status(msg));
+    SoupMessageHeaders* headers = soup.soup_message_get_response_headers(msg);
+    if (soup.soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
+        soup.soup_message_headers_get_content_length(headers) >
+            static_cast<goffset>(self->maxBytes)) {
       return finish(self, kAnswerTooLarge);
     }
     self->readNext();
@@ -183,8 +186,8 @@ void ApiService::send(SoupSession* session, std::shared_ptr<SoupMessage> message
       msg, "wrote-body", G_CALLBACK(+[](InFlight* f) { f->sent = true; }), inFlight);
   inFlight->restarted = g_signal_connect_swapped(
       msg, "restarted", G_CALLBACK(+[](InFlight* f) { f->sent = false; }), inFlight);
-  soup_session_send_async(session, msg, G_PRIORITY_DEFAULT, cancellable, &InFlight::onSent,
-                          inFlight);
+  soupLibrary()->soup_session_send_async(session, msg, G_PRIORITY_DEFAULT, cancellable,
+                                         &InFlight::onSent, inFlight);
 }
 
 Task<ApiService::Reply> ApiService::exchange(Request request) {
@@ -222,22 +225,30 @@ Task<ApiService::Reply> ApiService::exchange(Request request) {
     failed.error = "Ogiltig adress: " + url;
     co_return failed;
   }
-  std::shared_ptr<SoupMessage> message(soup_message_new_from_uri(request.method, uri),
+  std::string unavailable;
+  const SoupLibrary* library = soupLibrary(&unavailable);
+  if (library == nullptr) {
+    g_uri_unref(uri);
+    failed.error = kHttpLibraryUnavailable + unavailable;
+    co_return failed;
+  }
+  const SoupLibrary& soup = *library;
+  std::shared_ptr<SoupMessage> message(soup.soup_message_new_from_uri(request.method, uri),
                                        g_object_unref);
   g_uri_unref(uri);
   SoupMessage* msg = message.get();
   // A redirect is a status other than 200 like any other, and the token never follows it.
-  soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
+  soup.soup_message_add_flags(msg, SOUP_MESSAGE_NO_REDIRECT);
 
-  SoupMessageHeaders* headers = soup_message_get_request_headers(msg);
+  SoupMessageHeaders* headers = soup.soup_message_get_request_headers(msg);
   if (request.headers != Headers::none)
-    soup_message_headers_replace(headers, "Content-Type", kJson);
+    soup.soup_message_headers_replace(headers, "Content-Type", kJson);
   if (request.headers == Headers::standard && token) {
-    soup_message_headers_replace(headers, "Authorization", ("Bearer " + *token).c_str());
+    soup.soup_message_headers_replace(headers, "Authorization", ("Bearer " + *token).c_str());
   }
   if (body) {
     GBytes* bytes = g_bytes_new(body->data(), body->size());
-    soup_message_set_request_body_from_bytes(msg, kJsonUtf8, bytes);
+    soup.soup_message_set_request_body_from_bytes(msg, kJsonUtf8, bytes);
     g_bytes_unref(bytes);
   }
 

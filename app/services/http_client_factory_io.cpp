@@ -1,7 +1,9 @@
 #include "app/services/http_client_factory_io.h"
 
 #include <gio/gio.h>
-#include <libsoup/soup.h>
+#include <stdexcept>
+
+#include "app/services/soup_library.h"
 
 namespace velmora {
 
@@ -15,8 +17,8 @@ gboolean onAcceptCertificate(SoupMessage* msg, GTlsCertificate* certificate, GTl
                              gpointer data) {
   const auto* hook = static_cast<const PinHook*>(data);
   if (hook->pins == nullptr) return FALSE;
-  return pinAccepts(*hook->pins, addressKeyOf(soup_message_get_uri(msg)), certificate) ? TRUE
-                                                                                       : FALSE;
+  GUri* address = soupLibrary()->soup_message_get_uri(msg);
+  return pinAccepts(*hook->pins, addressKeyOf(address), certificate) ? TRUE : FALSE;
 }
 
 void onRequestQueued(SoupSession*, SoupMessage* msg, gpointer hook) {
@@ -56,10 +58,13 @@ bool pinAccepts(const PinMap& pins, const std::string& addressKey, GTlsCertifica
 }
 
 HttpClient::HttpClient(const PinMap& pins, GTlsDatabase* trustDatabase) {
+  std::string unavailable;
+  const SoupLibrary* soup = soupLibrary(&unavailable);
+  if (soup == nullptr) throw std::runtime_error(unavailable);
   // Up to eight parallel connections to the agent, so that periodic reads are not held
   // up behind long diagnostics commands (libsoup's own default is two).
-  session_ = soup_session_new_with_options("max-conns-per-host", 8, nullptr);
-  if (trustDatabase != nullptr) soup_session_set_tls_database(session_, trustDatabase);
+  session_ = soup->soup_session_new_with_options("max-conns-per-host", 8, nullptr);
+  if (trustDatabase != nullptr) soup->soup_session_set_tls_database(session_, trustDatabase);
   hook_ = new PinHook{&pins};
   g_object_set_data_full(G_OBJECT(session_), "velmora-pin-hook", hook_,
                          [](gpointer p) { delete static_cast<PinHook*>(p); });
@@ -68,7 +73,7 @@ HttpClient::HttpClient(const PinMap& pins, GTlsDatabase* trustDatabase) {
 
 HttpClient::~HttpClient() {
   hook_->pins = nullptr;
-  soup_session_abort(session_);
+  soupLibrary()->soup_session_abort(session_);
   g_object_unref(session_);
 }
 

@@ -8,11 +8,11 @@
 #include <unistd.h>
 
 #include <gio/gio.h>
-#include <libsoup/soup.h>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include "app/services/http_client_factory_io.h"
+#include "app/services/soup_library.h"
 
 namespace velmora {
 
@@ -112,11 +112,18 @@ Task<UpdateService::Fetched> UpdateService::fetch(std::string url, Millis limit)
     failed.error = "Ogiltig adress: " + url;
     co_return failed;
   }
+  std::string unavailable;
+  const SoupLibrary* soup = soupLibrary(&unavailable);
+  if (soup == nullptr) {
+    failed.error = kHttpLibraryUnavailable + unavailable;
+    co_return failed;
+  }
   // A fresh client for every request: no agent headers, no pins, only the trust store.
-  std::shared_ptr<SoupSession> session(soup_session_new(), g_object_unref);
+  std::shared_ptr<SoupSession> session(soup->soup_session_new(), g_object_unref);
   if (trustDatabase_ != nullptr)
     g_object_set(session.get(), "tls-database", trustDatabase_, nullptr);
-  std::shared_ptr<SoupMessage> message(soup_message_new("GET", url.c_str()), g_object_unref);
+  std::shared_ptr<SoupMessage> message(soup->soup_message_new("GET", url.c_str()),
+                                       g_object_unref);
   if (!message) {
     failed.error = "Ogiltig adress: " + url;
     co_return failed;
@@ -134,21 +141,24 @@ Task<UpdateService::Fetched> UpdateService::fetch(std::string url, Millis limit)
     std::shared_ptr<SoupSession> session;
     std::shared_ptr<SoupMessage> message;
   };
-  std::function<void(Resolver<Fetched>)> start = [session, message,
+  std::function<void(Resolver<Fetched>)> start = [soup, session, message,
                                                   cancellable](Resolver<Fetched> resolve) {
     resolve.onCancel([cancellable] { g_cancellable_cancel(cancellable.get()); });
-    soup_session_send_and_read_async(
+    soup->soup_session_send_and_read_async(
         session.get(), message.get(), G_PRIORITY_DEFAULT, cancellable.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
           std::unique_ptr<InFlight> inFlight(static_cast<InFlight*>(data));
           GError* error = nullptr;
-          GBytes* bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
+          const SoupLibrary& soup = *soupLibrary();
+          GBytes* bytes = soup.soup_session_send_and_read_finish(
+              reinterpret_cast<SoupSession*>(source), result, &error);
           Fetched fetched;
           if (bytes == nullptr) {
             fetched.error = error != nullptr ? error->message : "okänt fel";
             g_clear_error(&error);
           } else {
-            fetched.status = static_cast<int>(soup_message_get_status(inFlight->message.get()));
+            fetched.status =
+                static_cast<int>(soup.soup_message_get_status(inFlight->message.get()));
             gsize size = 0;
             const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
             if (data != nullptr) fetched.body.assign(data, size);

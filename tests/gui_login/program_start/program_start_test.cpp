@@ -1,0 +1,106 @@
+// The program's start, in a process set up like the program's: the shell's settings made
+// before the toolkit starts (so this suite has an entry of its own instead of the GUI
+// suites' common one), and only the libraries the program links.
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include "app/base/method_channel.h"
+#include "app/main.h"
+#include "app/services/soup_library.h"
+#include "shell/my_application.h"
+
+namespace velmora {
+namespace {
+
+// Runs the main loop until `done`; false when half a minute passes first (a hang, not a
+// measure: the test does not wait for time to pass).
+bool runUntil(const std::function<bool()>& done) {
+  bool gaveUp = false;
+  const guint watchdog = g_timeout_add_seconds(
+      30, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; },
+      &gaveUp);
+  while (!done() && !gaveUp)
+    g_main_context_iteration(nullptr, TRUE);
+  if (!gaveUp) g_source_remove(watchdog);
+  return !gaveUp;
+}
+
+bool soupLoaded() {
+  void* handle = dlopen(kSoupLibraryName, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return false;
+  dlclose(handle);
+  return true;
+}
+
+TEST(ProgramStart, TheToolkitMakesNoGlContextAndStartedProgramsGetTheUsersEnvironment) {
+  // The setting is in the environment while the toolkit starts ...
+  EXPECT_STREQ(g_getenv("GDK_GL"), "disable");
+  shell::MainWindow window(
+      {}, [](const std::vector<std::string>&) { return Gtk::make_managed<Gtk::Label>("view"); },
+      defaultMessenger());
+  // ... and out of it once the window is made, so a browser opened for a link does not
+  // inherit it.
+  EXPECT_EQ(g_getenv("GDK_GL"), nullptr);
+
+  window.open();
+  GError* error = nullptr;
+  GdkGLContext* context = gdk_window_create_gl_context(window.get_window()->gobj(), &error);
+  EXPECT_EQ(context, nullptr);
+  ASSERT_NE(error, nullptr);
+  EXPECT_TRUE(g_error_matches(error, GDK_GL_ERROR, GDK_GL_ERROR_NOT_AVAILABLE)) << error->message;
+  g_clear_error(&error);
+  if (context != nullptr) g_object_unref(context);
+}
+
+// The login page shows without the HTTP library, which loads when an exchange needs it.
+TEST(ProgramStart, TheHttpLibraryLoadsAfterTheLoginPageShows) {
+  char folder[] = "/tmp/velmora-start-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  setenv("XDG_CONFIG_HOME", folder, 1);
+  {
+    shell::MainWindow window({}, createRootView, defaultMessenger());
+    bool drawn = false;
+    window.view()->signal_draw().connect(
+        [&](const Cairo::RefPtr<Cairo::Context>&) {
+          drawn = true;
+          return false;
+        },
+        true);
+    window.open();
+    ASSERT_TRUE(runUntil([&] { return drawn; }));
+    EXPECT_FALSE(soupLoaded());
+
+    std::string error;
+    const SoupLibrary* soup = soupLibrary(&error);
+    ASSERT_NE(soup, nullptr) << error;
+    EXPECT_TRUE(soupLoaded());
+    SoupSession* session = soup->soup_session_new();
+    EXPECT_NE(session, nullptr);
+    g_object_unref(session);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace velmora
+
+int main(int argc, char* argv[]) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (!::testing::GTEST_FLAG(list_tests)) {
+    velmora::shell::drawWithoutGl();
+    if (!gtk_init_check(&argc, &argv)) {
+      std::cerr << std::filesystem::path(argv[0]).filename().string()
+                << " needs a display (run it under xvfb-run)\n";
+      return 1;
+    }
+    Gtk::Main::init_gtkmm_internals();
+  }
+  return RUN_ALL_TESTS();
+}
