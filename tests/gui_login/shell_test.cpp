@@ -16,6 +16,7 @@
 #include "app/theme.h"
 #include "app/base/theme_ui.h"
 #include "shell/my_application.h"
+#include "tests/gui_login/first_frame.h"
 #include "tests/gui_login/x11_property.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/run_loop.h"
@@ -278,15 +279,7 @@ TEST(ShellWithLibrary, SavedLightThemeStylesTheTitleBarBeforeTheFirstFrame) {
   EXPECT_EQ(window.titleBarStyle(), shell::titleBarCss(expected));
   EXPECT_FALSE(window.isDark());
 
-  bool drawn = false;
-  window.view()->signal_draw().connect(
-      [&](const Cairo::RefPtr<Cairo::Context>&) {
-        drawn = true;
-        return false;
-      },
-      true);
-  window.open();
-  ASSERT_TRUE(runUntilTrue([&] { return drawn; }));
+  ASSERT_TRUE(openUntilFirstFrame(window, runUntilTrue));
   // The window keeps the light variant at the first frame too.
   EXPECT_EQ(x11ThemeVariant(window), "light");
 

@@ -15,6 +15,7 @@
 #include "app/main.h"
 #include "app/services/soup_library.h"
 #include "shell/my_application.h"
+#include "tests/gui_login/first_frame.h"
 
 namespace velmora {
 namespace {
@@ -66,15 +67,7 @@ TEST(ProgramStart, TheHttpLibraryLoadsAfterTheLoginPageShows) {
   setenv("XDG_CONFIG_HOME", folder, 1);
   {
     shell::MainWindow window({}, createRootView, defaultMessenger());
-    bool drawn = false;
-    window.view()->signal_draw().connect(
-        [&](const Cairo::RefPtr<Cairo::Context>&) {
-          drawn = true;
-          return false;
-        },
-        true);
-    window.open();
-    ASSERT_TRUE(runUntil([&] { return drawn; }));
+    ASSERT_TRUE(testing::openUntilFirstFrame(window, runUntil));
     EXPECT_FALSE(soupLoaded());
 
     std::string error;
