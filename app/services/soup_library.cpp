@@ -1,7 +1,6 @@
 #include "app/services/soup_library.h"
 
 #include <dlfcn.h>
-
 #include <memory>
 
 namespace velmora {

@@ -13,25 +13,25 @@
 #include <libsoup/soup.h>
 
 // Every libsoup function the client calls.
-#define VELMORA_SOUP_FUNCTIONS(X)           \
-  X(soup_message_add_flags)                 \
-  X(soup_message_get_request_headers)       \
-  X(soup_message_get_response_headers)      \
-  X(soup_message_get_status)                \
-  X(soup_message_get_uri)                   \
-  X(soup_message_headers_get_content_length) \
-  X(soup_message_headers_get_encoding)      \
-  X(soup_message_headers_replace)           \
-  X(soup_message_new)                       \
-  X(soup_message_new_from_uri)              \
+#define VELMORA_SOUP_FUNCTIONS(X)             \
+  X(soup_message_add_flags)                   \
+  X(soup_message_get_request_headers)         \
+  X(soup_message_get_response_headers)        \
+  X(soup_message_get_status)                  \
+  X(soup_message_get_uri)                     \
+  X(soup_message_headers_get_content_length)  \
+  X(soup_message_headers_get_encoding)        \
+  X(soup_message_headers_replace)             \
+  X(soup_message_new)                         \
+  X(soup_message_new_from_uri)                \
   X(soup_message_set_request_body_from_bytes) \
-  X(soup_session_abort)                     \
-  X(soup_session_new)                       \
-  X(soup_session_new_with_options)          \
-  X(soup_session_send_and_read_async)       \
-  X(soup_session_send_and_read_finish)      \
-  X(soup_session_send_async)                \
-  X(soup_session_send_finish)               \
+  X(soup_session_abort)                       \
+  X(soup_session_new)                         \
+  X(soup_session_new_with_options)            \
+  X(soup_session_send_and_read_async)         \
+  X(soup_session_send_and_read_finish)        \
+  X(soup_session_send_async)                  \
+  X(soup_session_send_finish)                 \
   X(soup_session_set_tls_database)
 
 namespace velmora {

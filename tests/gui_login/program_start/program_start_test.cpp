@@ -2,10 +2,9 @@
 // before the toolkit starts (so this suite has an entry of its own instead of the GUI
 // suites' common one), and only the libraries the program links.
 #include <dlfcn.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <iostream>
+#include <stdlib.h>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -25,7 +24,11 @@ namespace {
 bool runUntil(const std::function<bool()>& done) {
   bool gaveUp = false;
   const guint watchdog = g_timeout_add_seconds(
-      30, [](gpointer flag) { return *static_cast<bool*>(flag) = true, G_SOURCE_REMOVE; },
+      30,
+      [](gpointer flag) {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
       &gaveUp);
   while (!done() && !gaveUp)
     g_main_context_iteration(nullptr, TRUE);
