@@ -14,7 +14,8 @@
 namespace velmora {
 
 Gtk::Widget* createRootView(const std::vector<std::string>& /*arguments*/) {
-  Glib::set_application_name("Velmora GUI");
+  // Once per process: the toolkit warns when the name is set again (a second root view).
+  if (Glib::get_application_name() != "Velmora GUI") Glib::set_application_name("Velmora GUI");
   // The toolkit's own texts (a text field's context menu) are always in English; the
   // application's texts follow the language chosen in the application.
   g_setenv("LANGUAGE", "en_US:en", TRUE);

@@ -34,6 +34,7 @@ int main(int argc, char* argv[]) {
       return 0;
     }
   }
+  velmora::shell::readFontConfigurationAhead();
   velmora::shell::useStartupTheme();
   velmora::shell::drawWithoutGl();
   auto application = velmora::shell::MyApplication::create(velmora::createRootView);

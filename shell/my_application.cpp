@@ -1,10 +1,17 @@
 #include "shell/my_application.h"
 
+#include <future>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include <X11/Xlib.h>
+#include <fontconfig/fontconfig.h>
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
+#include <gdkmm/display.h>
 #include <gdkmm/rgba.h>
 #include <gdkmm/screen.h>
 #include <glib.h>
@@ -14,6 +21,7 @@
 #include <gtkmm/stylecontext.h>
 
 #include "shell/generated_plugin_registrant.h"
+#include "shell/theme_rules.h"
 
 namespace velmora::shell {
 
@@ -90,6 +98,17 @@ bool startupThemeInUse = false;
 // out of the environment again.
 bool withoutGlSetByShell = false;
 
+// The font configuration being read on a thread of its own, if it was started.
+std::future<void>& fontConfiguration() {
+  static std::future<void> reading;
+  return reading;
+}
+
+// Waits until the font configuration read ahead is in place (nothing if none was started).
+void awaitFontConfiguration() {
+  if (fontConfiguration().valid()) fontConfiguration().get();
+}
+
 // Takes the shell's "GDK_GL" out of the environment once the toolkit has read it, so the
 // programs the window starts (a browser for a link) get the environment the user gave.
 void forgetWithoutGl() {
@@ -99,18 +118,31 @@ void forgetWithoutGl() {
 }
 
 // Leaves the start-up theme: the toolkit loads its own theme, once, with the dark-theme
-// preference set. The preference is written twice under one notification, so the load
+// preference `dark`. The preference is written twice under one notification, so the load
 // happens whatever its value was.
-void leaveStartupTheme() {
+void leaveStartupTheme(bool dark) {
   g_unsetenv("GTK_THEME");
   startupThemeInUse = false;
   auto settings = Gtk::Settings::get_default();
   if (!settings) return;
   settings->freeze_notify();
-  settings->property_gtk_application_prefer_dark_theme() = false;
-  settings->property_gtk_application_prefer_dark_theme() = true;
+  settings->property_gtk_application_prefer_dark_theme() = !dark;
+  settings->property_gtk_application_prefer_dark_theme() = dark;
   settings->thaw_notify();
 }
+
+// The toolkit's built-in theme, whose rules the first frame can take from its resources.
+constexpr const char* kBuiltInTheme = "Adwaita";
+constexpr const char* kBuiltInThemeFolder = "resource:///org/gtk/libgtk/theme/Adwaita/";
+constexpr const char* kBuiltInThemeSheet = "/org/gtk/libgtk/theme/Adwaita/gtk-contained.css";
+constexpr const char* kBuiltInThemeDarkSheet =
+    "/org/gtk/libgtk/theme/Adwaita/gtk-contained-dark.css";
+// The classes the toolkit gives a window and its default widget as it realises, maps and
+// places them, after the first frame's rules are chosen.
+constexpr const char* kWindowStateClasses[] = {
+    "csd",      "solid-csd", "ssd",       "maximized",  "fullscreen", "tiled",
+    "tiled-top", "tiled-right", "tiled-bottom", "tiled-left", "default",
+};
 
 std::string colourOr(const EncodableMap& arguments, const char* key, const std::string& fallback) {
   auto it = arguments.find(key);
@@ -172,12 +204,9 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
                        BinaryMessenger& messenger)
     : messenger_(messenger), channelName_(kWindowThemeChannel) {
   forgetWithoutGl();
-  // The toolkit's own widgets start dark, with the standard icons.
-  if (startupThemeInUse) {
-    leaveStartupTheme();
-  } else {
-    setPreferDarkTheme(true);
-  }
+  // The toolkit's own widgets start dark, with the standard icons. On the start-up theme
+  // the toolkit's theme comes once the view is made (startWithThemeRules).
+  if (!startupThemeInUse) setPreferDarkTheme(true);
   if (auto settings = Gtk::Settings::get_default()) {
     settings->property_gtk_icon_theme_name() = "Adwaita";
   }
@@ -220,6 +249,7 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
       [this](const MethodCall& call, MethodResult result) { handleMethodCall(call, result); });
 
   // The library's root view, on the dark page colour until it draws its own page.
+  awaitFontConfiguration();
   view_ = makeRootView(arguments);
   auto background = Gtk::CssProvider::create();
   background->load_from_data(std::string("* { background-color: ") + kViewBackground + "; }");
@@ -235,6 +265,16 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
       [this, firstFrame](const Cairo::RefPtr<Cairo::Context>&) {
         firstFrame->disconnect();
         setX11WindowTheme(*this, dark_);
+        // The whole theme right after the first frame, before anything else is drawn (the
+        // toolkit redraws and lays out at lower priorities).
+        if (startupRules_) {
+          leaveAfterFirstFrame_ = Glib::signal_idle().connect(
+              [this] {
+                finishStartupTheme();
+                return false;
+              },
+              Glib::PRIORITY_HIGH_IDLE);
+        }
         iconAfterFirstFrame_ = Glib::signal_idle().connect([this] {
           set_icon_name(kIconName);
           return false;
@@ -249,12 +289,16 @@ MainWindow::MainWindow(std::vector<std::string> arguments, const RootViewFactory
 
 MainWindow::~MainWindow() {
   iconAfterFirstFrame_.disconnect();
+  // Closed before its first frame: the toolkit keeps no part-theme for what comes after.
+  finishStartupTheme();
   MethodChannel channel(messenger_, channelName_);
   channel.setMethodCallHandler(nullptr);
 }
 
 void MainWindow::open() {
   if (view_ != nullptr) view_->grab_focus();
+  // The toolkit's theme, or the part of it the first frame needs, before anything is styled.
+  if (startupThemeInUse && !startupRules_ && !startWithThemeRules()) leaveStartupTheme(dark_);
   realize();
   setX11WindowTheme(*this, dark_);
   show();
@@ -285,6 +329,48 @@ void MainWindow::applyTitleBar(const TitleBarColors& colors) {
   }
 }
 
+bool MainWindow::startWithThemeRules() {
+  auto settings = Gtk::Settings::get_default();
+  if (!settings || settings->property_gtk_theme_name().get_value() != kBuiltInTheme) {
+    return false;
+  }
+  GBytes* sheet = g_resources_lookup_data(dark_ ? kBuiltInThemeDarkSheet : kBuiltInThemeSheet,
+                                          G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
+  if (sheet == nullptr) return false;
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(sheet, &size));
+  char* printed = gtk_style_context_to_string(get_style_context()->gobj(),
+                                              GTK_STYLE_CONTEXT_PRINT_RECURSE);
+  StyleTree tree = styleTreeOf(printed);
+  g_free(printed);
+  tree.classes.insert(std::begin(kWindowStateClasses), std::end(kWindowStateClasses));
+  std::optional<std::string> rules =
+      themeRulesFor(std::string_view(data, size), tree, kBuiltInThemeFolder);
+  g_bytes_unref(sheet);
+  if (!rules) return false;
+  auto provider = Gtk::CssProvider::create();
+  try {
+    provider->load_from_data(*rules);
+  } catch (const Glib::Error& e) {
+    g_warning("The theme's first rules did not load: %s", e.what().c_str());
+    return false;
+  }
+  Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                             GTK_STYLE_PROVIDER_PRIORITY_THEME);
+  startupRules_ = provider;
+  return true;
+}
+
+void MainWindow::finishStartupTheme() {
+  leaveAfterFirstFrame_.disconnect();
+  if (!startupRules_) return;
+  // The first frame goes to the display before the theme is read.
+  if (auto display = Gdk::Display::get_default()) display->flush();
+  if (startupThemeInUse) leaveStartupTheme(dark_);
+  Gtk::StyleContext::remove_provider_for_screen(Gdk::Screen::get_default(), startupRules_);
+  startupRules_.reset();
+}
+
 void MainWindow::handleMethodCall(const MethodCall& call, const MethodResult& result) {
   if (call.method != kSetThemeMethod) {
     result.notImplemented();
@@ -292,8 +378,11 @@ void MainWindow::handleMethodCall(const MethodCall& call, const MethodResult& re
   }
   if (const EncodableMap* map = call.arguments.get<EncodableMap>()) {
     const TitleBarColors colors = titleBarColorsFrom(*map);
+    // The first frame's rules are of one variant; another one takes the whole theme now.
+    if (startupRules_ && colors.isDark != dark_) finishStartupTheme();
     applyTitleBar(colors);
-    setPreferDarkTheme(colors.isDark);
+    // On the start-up theme the preference is written once, as the window leaves it.
+    if (!startupThemeInUse) setPreferDarkTheme(colors.isDark);
     setX11WindowTheme(*this, colors.isDark);
   }
   result.success();
@@ -309,6 +398,12 @@ void drawWithoutGl() {
   if (g_getenv("GDK_GL") != nullptr) return;
   g_setenv("GDK_GL", "disable", TRUE);
   withoutGlSetByShell = true;
+}
+
+void readFontConfigurationAhead() {
+  if (fontConfiguration().valid()) return;
+  // The library is thread-safe; whoever asks first after this waits for the same result.
+  fontConfiguration() = std::async(std::launch::async, [] { FcInit(); });
 }
 
 // --- The application ----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <gtkmm/application.h>
 #include <gtkmm/applicationwindow.h>
 #include <gtkmm/button.h>
+#include <gtkmm/cssprovider.h>
 #include <gtkmm/headerbar.h>
 
 #include "app/base/method_channel.h"
@@ -51,8 +52,9 @@ void setX11WindowTheme(Gtk::Window& window, bool dark);
 // Starts the toolkit on the shell's empty start-up theme, unless the user chose a theme
 // with GTK_THEME. The toolkit parses its whole theme when it starts and again when the
 // window sets the dark-theme preference; on the empty theme the first parse costs nothing.
-// The window (MainWindow) then loads the real theme once, with the preference set. Call
-// before the application registers.
+// The window (MainWindow) draws its first frame with the rules of the toolkit's theme that
+// reach its widgets, then loads the real theme once, with the preference set. Call before
+// the application registers.
 void useStartupTheme();
 
 // Keeps the toolkit from loading an OpenGL driver, unless the user set "GDK_GL": the
@@ -61,6 +63,11 @@ void useStartupTheme();
 // software driver of about 45 MB). The window takes the setting out of the environment
 // again once the toolkit has read it. Call before the application registers.
 void drawWithoutGl();
+
+// Starts reading the font configuration on a thread of its own, while the toolkit starts
+// and the application registers; the window waits for it before it makes its view, the
+// first thing that lays out text. Reading it costs about a tenth of the start's work.
+void readFontConfigurationAhead();
 
 // Makes the library's root view from the program's arguments.
 using RootViewFactory = std::function<Gtk::Widget*(const std::vector<std::string>&)>;
@@ -74,7 +81,9 @@ class MainWindow : public Gtk::ApplicationWindow {
              BinaryMessenger& messenger);
   ~MainWindow() override;
 
-  // Focuses the view, realises the window, sets its theme variant and shows it.
+  // Focuses the view, takes the toolkit's theme (on the start-up theme: only the rules the
+  // first frame needs, the whole theme right after it), realises the window, sets its
+  // theme variant and shows it.
   void open();
 
   // Serves one call of the theme channel.
@@ -85,9 +94,18 @@ class MainWindow : public Gtk::ApplicationWindow {
   // The style sheet the title bar has now, and whether the theme is dark.
   const std::string& titleBarStyle() const { return titleBarStyle_; }
   bool isDark() const { return dark_; }
+  // Whether the window is still on its first frame's part of the toolkit's theme.
+  bool onFirstFrameRules() const { return static_cast<bool>(startupRules_); }
+  // Loads the toolkit's whole theme in place of the first frame's rules now (the window
+  // does it by itself right after its first frame).
+  void finishStartupTheme();
 
  private:
   void applyTitleBar(const TitleBarColors& colors);
+  // On the start-up theme, styles the first frame with only the rules of the toolkit's
+  // built-in theme that can reach the window's widgets (see theme_rules.h); false when the
+  // toolkit's theme is another one or its rules could not be read.
+  bool startWithThemeRules();
   Gtk::Button& addWindowButton(const char* label, const char* name);
 
   BinaryMessenger& messenger_;
@@ -97,6 +115,8 @@ class MainWindow : public Gtk::ApplicationWindow {
   std::string titleBarStyle_;
   bool dark_ = true;
   sigc::connection iconAfterFirstFrame_;
+  Glib::RefPtr<Gtk::CssProvider> startupRules_;  // the first frame's theme rules
+  sigc::connection leaveAfterFirstFrame_;
 };
 
 // The toolkit application: keeps the arguments after the program name, registers itself

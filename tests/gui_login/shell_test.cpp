@@ -178,8 +178,8 @@ TEST_F(ShellWindowTest, DarkPreferenceIsWrittenOnlyWhenItChanges) {
 }
 
 // The program starts the toolkit on an empty theme; the window leaves it for the toolkit's
-// own theme with one write of the dark preference, whatever the preference was. A theme
-// the user chose with GTK_THEME is left alone.
+// own theme (right after its first frame) with one load of the dark theme, whatever the
+// preference was. A theme the user chose with GTK_THEME is left alone.
 TEST_F(ShellWindowTest, StartupThemeIsLeftWithOneLoadOfTheDarkTheme) {
   const char* chosen = g_getenv("GTK_THEME");
   const std::optional<std::string> saved =
@@ -195,12 +195,20 @@ TEST_F(ShellWindowTest, StartupThemeIsLeftWithOneLoadOfTheDarkTheme) {
       Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = before;
       shell::useStartupTheme();
       EXPECT_STREQ(g_getenv("GTK_THEME"), userTheme ? "Adwaita:dark" : "VelmoraStartup");
+      // A write loads a real theme unless the toolkit is on the empty start-up theme.
       int loads = 0;
       sigc::connection counting = Gtk::Settings::get_default()
                                       ->property_gtk_application_prefer_dark_theme()
                                       .signal_changed()
-                                      .connect([&] { ++loads; });
+                                      .connect([&] {
+                                        const char* theme = g_getenv("GTK_THEME");
+                                        if (theme == nullptr ||
+                                            std::string(theme) != "VelmoraStartup") {
+                                          ++loads;
+                                        }
+                                      });
       open();
+      ASSERT_TRUE(runUntilTrue([&] { return !window->onFirstFrameRules(); }));
       counting.disconnect();
       EXPECT_TRUE(Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme());
       EXPECT_EQ(loads, userTheme && before ? 0 : 1) << "preference before: " << before;
