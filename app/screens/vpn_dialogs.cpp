@@ -2,8 +2,8 @@
 
 #include <gtkmm/clipboard.h>
 #include <gtkmm/scrolledwindow.h>
-#include <openssl/crypto.h>
 
+#include "app/base/wipe.h"
 #include "app/localization.h"
 #include "app/widgets/dialog_helpers.h"
 #include "app/widgets/icons.h"
@@ -186,7 +186,7 @@ OneTimeFileDialog::OneTimeFileDialog(
 
 OneTimeFileDialog::~OneTimeFileDialog() {
   // The private key goes with the dialog.
-  OPENSSL_cleanse(file_.text.data(), file_.text.size());
+  wipe(file_.text);
 }
 
 void OneTimeFileDialog::copy() {

@@ -4,9 +4,9 @@
 #include <gtkmm/frame.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
-#include <openssl/crypto.h>
 
 #include "app/base/save_text_file.h"
+#include "app/base/wipe.h"
 #include "app/base/timer_source.h"
 #include "app/localization.h"
 #include "app/providers/config_provider.h"
@@ -671,7 +671,7 @@ Task<void> VpnScreen::addPeer() {
   dialog->setBusy(false);
   if (!stored) {
     // The dialog keeps what was typed; the key pair is dropped, a new try makes a new one.
-    OPENSSL_cleanse(privateKey.data(), privateKey.size());
+    wipe(privateKey);
     dialog->showError(storeFailure());
     co_return;
   }
@@ -683,7 +683,7 @@ Task<void> VpnScreen::addPeer() {
                 wireGuardClientConfig(peer, privateKey, before, runningServerKey_), true, false,
                 text("vpn.spara_till_fil"), text("vpn.klientkonfiguration_kopierad"),
                 safeFileName(peer.name) + ".conf"});
-  OPENSSL_cleanse(privateKey.data(), privateKey.size());
+  wipe(privateKey);
 }
 
 void VpnScreen::showAddOpenVpnClientFlow() {
@@ -719,7 +719,7 @@ Task<void> VpnScreen::addOpenVpnClient() {
   const bool stored = co_await storing;
   dialog->setBusy(false);
   if (!stored) {
-    OPENSSL_cleanse(profile.data(), profile.size());
+    wipe(profile);
     dialog->showError(storeFailure());
     co_return;
   }
@@ -730,7 +730,7 @@ Task<void> VpnScreen::addOpenVpnClient() {
                 text("vpn.detta_ar_en_komplett_ovpn_fil"), profile, false, true,
                 text("vpn.spara_ovpn"), text("vpn.ovpn_innehall_kopierat"),
                 safeFileName(client.name) + ".ovpn"});
-  OPENSSL_cleanse(profile.data(), profile.size());
+  wipe(profile);
 }
 
 void VpnScreen::showFileOnce(OneTimeFile file) {

@@ -8,9 +8,10 @@
 #include <system_error>
 #include <vector>
 
+#include <glib.h>
 #include <nlohmann/json.hpp>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
+
+#include "app/services/crypto_library.h"
 
 namespace velmora {
 
@@ -132,16 +133,11 @@ std::optional<DesktopUpdate> desktopUpdateFromManifest(const nlohmann::json& man
 }
 
 std::string sha256Hex(const std::string& bytes) {
-  unsigned char digest[SHA256_DIGEST_LENGTH];
-  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * sizeof digest);
-  for (unsigned char b : digest) {
-    hex.push_back(kHex[b >> 4]);
-    hex.push_back(kHex[b & 0xf]);
-  }
-  return hex;
+  gchar* hex = g_compute_checksum_for_data(
+      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string text = hex;
+  g_free(hex);
+  return text;
 }
 
 bool verifyEd25519(const std::string& message, const std::string& signatureB64,
@@ -149,19 +145,24 @@ bool verifyEd25519(const std::string& message, const std::string& signatureB64,
   const std::optional<std::string> key = decodeBase64(trim(publicKeyB64));
   const std::optional<std::string> signature = decodeBase64(trim(signatureB64));
   if (!key || key->size() != 32 || !signature || signature->size() != 64) return false;
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                  reinterpret_cast<const unsigned char*>(key->data()), 32),
-      EVP_PKEY_free);
+  // Without libcrypto nothing can be verified, and nothing is installed.
+  const CryptoLibrary* crypto = cryptoLibrary();
+  if (crypto == nullptr) return false;
+  std::unique_ptr<EVP_PKEY, decltype(crypto->EVP_PKEY_free)> pkey(
+      crypto->EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                          reinterpret_cast<const unsigned char*>(key->data()), 32),
+      crypto->EVP_PKEY_free);
   if (!pkey) return false;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                  EVP_MD_CTX_free);
-  if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
+  std::unique_ptr<EVP_MD_CTX, decltype(crypto->EVP_MD_CTX_free)> context(
+      crypto->EVP_MD_CTX_new(), crypto->EVP_MD_CTX_free);
+  if (!context ||
+      crypto->EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1) {
     return false;
   }
-  return EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature->data()),
-                          64, reinterpret_cast<const unsigned char*>(message.data()),
-                          message.size()) == 1;
+  return crypto->EVP_DigestVerify(context.get(),
+                                  reinterpret_cast<const unsigned char*>(signature->data()), 64,
+                                  reinterpret_cast<const unsigned char*>(message.data()),
+                                  message.size()) == 1;
 }
 
 std::optional<std::string> bundleFailure(const DesktopUpdate& update, int status,

@@ -12,6 +12,7 @@
 
 #include "app/base/method_channel.h"
 #include "app/main.h"
+#include "app/services/crypto_library.h"
 #include "app/services/soup_library.h"
 #include "shell/my_application.h"
 #include "tests/gui_login/first_frame.h"
@@ -36,8 +37,8 @@ bool runUntil(const std::function<bool()>& done) {
   return !gaveUp;
 }
 
-bool soupLoaded() {
-  void* handle = dlopen(kSoupLibraryName, RTLD_LAZY | RTLD_NOLOAD);
+bool loaded(const char* library) {
+  void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
   if (handle == nullptr) return false;
   dlclose(handle);
   return true;
@@ -63,23 +64,32 @@ TEST(ProgramStart, TheToolkitMakesNoGlContextAndStartedProgramsGetTheUsersEnviro
   if (context != nullptr) g_object_unref(context);
 }
 
-// The login page shows without the HTTP library, which loads when an exchange needs it.
-TEST(ProgramStart, TheHttpLibraryLoadsAfterTheLoginPageShows) {
+// The login page shows without the HTTP library and libcrypto, which load when an exchange
+// or the check of an update bundle needs them.
+TEST(ProgramStart, TheHttpAndCryptoLibrariesLoadAfterTheLoginPageShows) {
   char folder[] = "/tmp/velmora-start-XXXXXX";
   ASSERT_NE(mkdtemp(folder), nullptr);
   setenv("XDG_CONFIG_HOME", folder, 1);
   {
     shell::MainWindow window({}, createRootView, defaultMessenger());
     ASSERT_TRUE(testing::openUntilFirstFrame(window, runUntil));
-    EXPECT_FALSE(soupLoaded());
+    EXPECT_FALSE(loaded(kSoupLibraryName));
+    EXPECT_FALSE(loaded(kCryptoLibraryName));
 
     std::string error;
     const SoupLibrary* soup = soupLibrary(&error);
     ASSERT_NE(soup, nullptr) << error;
-    EXPECT_TRUE(soupLoaded());
+    EXPECT_TRUE(loaded(kSoupLibraryName));
     SoupSession* session = soup->soup_session_new();
     EXPECT_NE(session, nullptr);
     g_object_unref(session);
+
+    const CryptoLibrary* crypto = cryptoLibrary(&error);
+    ASSERT_NE(crypto, nullptr) << error;
+    EXPECT_TRUE(loaded(kCryptoLibraryName));
+    EVP_MD_CTX* context = crypto->EVP_MD_CTX_new();
+    EXPECT_NE(context, nullptr);
+    crypto->EVP_MD_CTX_free(context);
   }
   std::filesystem::remove_all(folder);
 }
