@@ -105,10 +105,8 @@ bool canMatch(std::string_view selector, const StyleTree& tree) {
   return true;
 }
 
-// `block` with each relative "url(...)" made absolute on `baseUri`.
-std::string withAbsoluteUrls(std::string_view block, std::string_view baseUri) {
-  std::string out;
-  out.reserve(block.size());
+// Appends `block` to `out`, with each relative "url(...)" made absolute on `baseUri`.
+void appendWithAbsoluteUrls(std::string& out, std::string_view block, std::string_view baseUri) {
   std::size_t at = 0;
   while (true) {
     const std::size_t url = block.find("url(", at);
@@ -125,7 +123,6 @@ std::string withAbsoluteUrls(std::string_view block, std::string_view baseUri) {
     at = value;
   }
   out.append(block.substr(at));
-  return out;
 }
 
 // The end of the block that opens at `open` (its closing brace), or npos.
@@ -172,7 +169,11 @@ std::optional<std::string> themeRulesFor(std::string_view css, const StyleTree& 
     while (at < sheet.size() && std::isspace(static_cast<unsigned char>(sheet[at])) != 0)
       ++at;
     if (at >= sheet.size()) break;
-    const std::size_t open = sheet.find_first_of("{;}", at);
+    std::size_t open = at;
+    while (open < sheet.size() && sheet[open] != '{' && sheet[open] != ';' && sheet[open] != '}') {
+      ++open;
+    }
+    if (open == sheet.size()) open = std::string_view::npos;
     if (open == std::string_view::npos || sheet[open] == '}') return std::nullopt;
     if (sheet[open] == ';') {
       // A statement ("@define-color name value;"): only "@" statements stand alone.
@@ -191,7 +192,7 @@ std::optional<std::string> themeRulesFor(std::string_view css, const StyleTree& 
     if (head.front() == '@') {
       out.append(head);
       out += ' ';
-      out.append(withAbsoluteUrls(block, baseUri));
+      appendWithAbsoluteUrls(out, block, baseUri);
       out += '\n';
       continue;
     }
@@ -205,7 +206,7 @@ std::optional<std::string> themeRulesFor(std::string_view css, const StyleTree& 
     if (kept.empty()) continue;
     out += kept;
     out += ' ';
-    out.append(withAbsoluteUrls(block, baseUri));
+    appendWithAbsoluteUrls(out, block, baseUri);
     out += '\n';
   }
   return out;
