@@ -117,8 +117,11 @@ void appendWithAbsoluteUrls(std::string& out, std::string_view block, std::strin
     const std::size_t close = block.find_first_of("\"')", value);
     const std::string_view target =
         block.substr(value, close == std::string_view::npos ? 0 : close - value);
-    const bool relative =
-        !target.empty() && target.front() != '/' && target.find(':') == std::string_view::npos;
+    // A relative reference starts with a name or a dot ("assets/...", "../..."), has no
+    // scheme and is not a path from the root.
+    const bool relative = !target.empty() &&
+                          (isNameChar(target.front()) || target.front() == '.') &&
+                          target.find(':') == std::string_view::npos;
     if (relative) out.append(baseUri);
     at = value;
   }
