@@ -3,7 +3,7 @@
 // one linked in makes every symbol lookup of the program's start longer, before the login
 // page can show. A library of this kind is a struct of function pointers under the
 // functions' own names (soup_library.h, crypto_library.h), filled once by
-// `loadLateLibrary` from an X-macro list of its functions.
+// `VELMORA_LOAD_LATE_LIBRARY` from an X-macro list of its functions.
 
 #include <memory>
 #include <string>
