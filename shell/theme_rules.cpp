@@ -3,6 +3,8 @@
 #include <cctype>
 #include <vector>
 
+#include "app/base/match_text.h"
+
 namespace velmora::shell {
 
 namespace {
@@ -50,16 +52,6 @@ std::vector<std::string_view> splitSelectors(std::string_view selectors) {
   }
   parts.push_back(selectors.substr(start));
   return parts;
-}
-
-std::string_view trimmed(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())) != 0) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())) != 0) {
-    text.remove_suffix(1);
-  }
-  return text;
 }
 
 // The length of the name that starts at `at` in `text`.
@@ -146,7 +138,7 @@ StyleTree styleTreeOf(std::string_view printedTree) {
   while (at < printedTree.size()) {
     std::size_t end = printedTree.find('\n', at);
     if (end == std::string_view::npos) end = printedTree.size();
-    std::string_view line = trimmed(printedTree.substr(at, end - at));
+    std::string_view line = trimText(printedTree.substr(at, end - at));
     at = end + 1;
     if (!line.empty() && line.front() == '[') line.remove_prefix(1);
     std::size_t length = nameLength(line, 0);
@@ -176,8 +168,7 @@ std::optional<std::string> themeRulesFor(std::string_view css, const StyleTree& 
     while (open < sheet.size() && sheet[open] != '{' && sheet[open] != ';' && sheet[open] != '}') {
       ++open;
     }
-    if (open == sheet.size()) open = std::string_view::npos;
-    if (open == std::string_view::npos || sheet[open] == '}') return std::nullopt;
+    if (open == sheet.size() || sheet[open] == '}') return std::nullopt;
     if (sheet[open] == ';') {
       // A statement ("@define-color name value;"): only "@" statements stand alone.
       if (sheet[at] != '@') return std::nullopt;
@@ -188,7 +179,7 @@ std::optional<std::string> themeRulesFor(std::string_view css, const StyleTree& 
     }
     const std::size_t close = blockEnd(sheet, open);
     if (close == std::string_view::npos) return std::nullopt;
-    const std::string_view head = trimmed(sheet.substr(at, open - at));
+    const std::string_view head = trimText(sheet.substr(at, open - at));
     const std::string_view block = sheet.substr(open, close + 1 - open);
     at = close + 1;
     if (head.empty()) return std::nullopt;
@@ -201,7 +192,7 @@ std::optional<std::string> themeRulesFor(std::string_view css, const StyleTree& 
     }
     std::string kept;
     for (std::string_view selector : splitSelectors(head)) {
-      selector = trimmed(selector);
+      selector = trimText(selector);
       if (selector.empty() || !canMatch(selector, tree)) continue;
       if (!kept.empty()) kept += ", ";
       kept.append(selector);

@@ -1,5 +1,6 @@
 // The window's first frame, drawn with only the part of the toolkit's theme that reaches
 // its widgets, looks as it does with the whole theme, which comes right after that frame.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
