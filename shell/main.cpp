@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "shell/large_pages.h"
 #include "shell/my_application.h"
 
 namespace {
@@ -34,6 +35,7 @@ int main(int argc, char* argv[]) {
       return 0;
     }
   }
+  velmora::shell::growHeapOnLargePages();
   velmora::shell::readFontConfigurationAhead();
   velmora::shell::useStartupTheme();
   velmora::shell::drawWithoutGl();

@@ -3,6 +3,7 @@
 // suites' common one), and only the libraries the program links.
 #include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdlib.h>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/main.h"
 #include "app/services/crypto_library.h"
 #include "app/services/soup_library.h"
+#include "shell/large_pages.h"
 #include "shell/my_application.h"
 #include "tests/gui_login/first_frame.h"
 
@@ -94,10 +96,61 @@ TEST(ProgramStart, TheHttpAndCryptoLibrariesLoadAfterTheLoginPageShows) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(ProgramStart, LargePagesAreAskedForWhereTheKernelGivesThemOnRequest) {
+  struct Case {
+    const char* setting;
+    bool onRequest;
+  } cases[] = {
+      {"always [madvise] never", true},
+      {"[always] madvise never", true},
+      {"always madvise [never]", false},
+      {"always madvise never", false},  // nothing selected
+      {"", false},                      // no such setting (another kernel)
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shell::largePagesOnRequest(c.setting), c.onRequest) << c.setting;
+  }
+}
+
+// main() grew the heap as the program does: part of it asks for large pages.
+TEST(ProgramStart, TheHeapAsksForLargePages) {
+  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string line;
+  std::getline(setting, line);
+  if (!shell::largePagesOnRequest(line)) GTEST_SKIP() << "the kernel gives no large pages";
+
+  std::ifstream maps("/proc/self/smaps");
+  bool inHeap = false;
+  std::size_t askingKiB = 0;
+  std::size_t sizeKiB = 0;
+  while (std::getline(maps, line)) {
+    const std::string first = line.substr(0, line.find(' '));
+    if (first.find('-') != std::string::npos &&
+        first.find_first_not_of("0123456789abcdef-") == std::string::npos) {  // a region
+      inHeap = line.ends_with("[heap]");
+      continue;
+    }
+    if (!inHeap) continue;
+    if (line.rfind("Size:", 0) == 0) sizeKiB = std::stoul(line.substr(5));
+    // "hg": the region asked for large pages.
+    if (line.rfind("VmFlags:", 0) == 0 && (line + " ").find(" hg ") != std::string::npos) {
+      askingKiB += sizeKiB;
+    }
+  }
+  EXPECT_GE(askingKiB * 1024, shell::kHeapStep / 2);
+
+  // Blocks up to the large limit still come and go.
+  void* volatile block = std::malloc(shell::kLargeBlock - 4096);
+  ASSERT_NE(block, nullptr);
+  static_cast<char*>(block)[0] = 1;
+  std::free(block);
+}
+
 }  // namespace
 }  // namespace velmora
 
 int main(int argc, char* argv[]) {
+  velmora::shell::growHeapOnLargePages();
   ::testing::InitGoogleTest(&argc, argv);
   if (!::testing::GTEST_FLAG(list_tests)) {
     velmora::shell::drawWithoutGl();
