@@ -36,6 +36,9 @@ bool largePagesOnRequest(std::string_view enabledSetting) {
 
 void growHeapOnLargePages() {
 #ifdef VELMORA_HEAP_ON_LARGE_PAGES
+  static bool grown = false;  // once: the program's main thread, before any other starts
+  if (grown) return;
+  grown = true;
   if (!largePagesOnRequest(firstLineOf(kEnabledSetting))) return;
   const std::uintptr_t largePage = std::strtoull(firstLineOf(kLargePageSize).c_str(), nullptr, 10);
   if (largePage == 0 || largePage > kHeapStep / 2) return;
@@ -51,7 +54,7 @@ void growHeapOnLargePages() {
   const auto oldEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
   void* volatile growing = std::malloc(mallinfo2().keepcost + 64);
   if (growing == nullptr) return;
-  // Where the heap's top begins: the block's header is two words before it.
+  // Where the heap's top begins once the block is freed: at its header, two words before it.
   const std::uintptr_t top = reinterpret_cast<std::uintptr_t>(growing) - 2 * sizeof(std::size_t);
   const auto newEnd = reinterpret_cast<std::uintptr_t>(sbrk(0));
   std::free(growing);
