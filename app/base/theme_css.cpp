@@ -290,10 +290,14 @@ progressbar trough { background-color: @vm_surface_deep; border-color: @vm_borde
 std::string buildApplicationCss(const Palette& palette) {
   std::string css = "/* Velmora application style (generated from the palette) */\n";
   css += colourDefinitions(palette);
-  // Every colour change, a theme switch included, fades over the transition time.
+  // Every colour change, a theme switch included, fades over the transition time. The
+  // text colour fades only in labels: it is inherited, and a container whose text colour
+  // fades leaves what it holds in the old colour once the fade ends (the toolkit does not
+  // pass the faded colour down again), so light text stayed on a light page.
   const std::string ms = std::to_string(kThemeTransitionMs) + "ms ease-out";
-  css +=
-      "* { transition: background-color " + ms + ", color " + ms + ", border-color " + ms + "; }\n";
+  css += "* { transition: background-color " + ms + ", border-color " + ms + "; }\n";
+  css += "label { transition: background-color " + ms + ", color " + ms + ", border-color " + ms +
+         "; }\n";
   css += kRules;
   return css;
 }

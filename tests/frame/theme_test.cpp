@@ -237,6 +237,14 @@ TEST(ApplicationCss, DefinesEveryThemeColourAndTheTransition) {
     EXPECT_NE(css.find("@define-color vm_accent_bg " + p.accentBg.css() + ";"), std::string::npos);
     EXPECT_NE(css.find("@define-color vm_danger " + p.danger.css() + ";"), std::string::npos);
     EXPECT_NE(css.find("transition: background-color 200ms"), std::string::npos);
+    // Text colour fades in labels only: a container whose inherited text colour fades
+    // leaves the labels it holds in the old colour (light text on a light page).
+    const std::size_t all = css.find("* { transition:");
+    ASSERT_NE(all, std::string::npos);
+    const std::string allRule = css.substr(all, css.find('}', all) - all);
+    EXPECT_EQ(allRule.find(" color "), std::string::npos) << allRule;
+    EXPECT_NE(css.find("label { transition: background-color 200ms ease-out, color 200ms"),
+              std::string::npos);
     EXPECT_NE(css.find("font-family: Roboto"), std::string::npos);
     // Braces balance, so no rule swallows the next.
     EXPECT_EQ(std::count(css.begin(), css.end(), '{'), std::count(css.begin(), css.end(), '}'));
