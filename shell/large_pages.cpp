@@ -29,6 +29,10 @@ std::string firstLineOf(const char* path) {
 
 }  // namespace
 
+std::string kernelLargePageSetting() {
+  return firstLineOf(kEnabledSetting);
+}
+
 bool largePagesOnRequest(std::string_view enabledSetting) {
   return enabledSetting.find("[always]") != std::string_view::npos ||
          enabledSetting.find("[madvise]") != std::string_view::npos;
@@ -39,7 +43,7 @@ void growHeapOnLargePages() {
   static bool grown = false;  // once: the program's main thread, before any other starts
   if (grown) return;
   grown = true;
-  if (!largePagesOnRequest(firstLineOf(kEnabledSetting))) return;
+  if (!largePagesOnRequest(kernelLargePageSetting())) return;
   const std::uintptr_t largePage = std::strtoull(firstLineOf(kLargePageSize).c_str(), nullptr, 10);
   if (largePage == 0 || largePage > kHeapStep / 2) return;
 

@@ -7,6 +7,7 @@
 // in large steps and asks for them, so those faults become a few.
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace velmora::shell {
@@ -14,6 +15,9 @@ namespace velmora::shell {
 // Whether the kernel's large-page setting ("always [madvise] never", the selected one in
 // brackets) gives large pages to a region that asks for them.
 bool largePagesOnRequest(std::string_view enabledSetting);
+
+// That setting as the kernel has it now; empty where it has none.
+std::string kernelLargePageSetting();
 
 // Grows the heap by a step of kHeapStep, asks for large pages in it and moves the heap's top
 // to the first large page; nothing where the kernel has none to give. Call first thing in

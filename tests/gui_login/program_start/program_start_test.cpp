@@ -114,12 +114,12 @@ TEST(ProgramStart, LargePagesAreAskedForWhereTheKernelGivesThemOnRequest) {
 
 // main() grew the heap as the program does: part of it asks for large pages.
 TEST(ProgramStart, TheHeapAsksForLargePages) {
-  std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-  std::string line;
-  std::getline(setting, line);
-  if (!shell::largePagesOnRequest(line)) GTEST_SKIP() << "the kernel gives no large pages";
+  if (!shell::largePagesOnRequest(shell::kernelLargePageSetting())) {
+    GTEST_SKIP() << "the kernel gives no large pages";
+  }
 
   std::ifstream maps("/proc/self/smaps");
+  std::string line;
   bool inHeap = false;
   std::size_t askingKiB = 0;
   std::size_t sizeKiB = 0;
