@@ -1,5 +1,6 @@
 #include "connections.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include <gio/gio.h>
@@ -15,6 +16,20 @@ constexpr const char* kConnectionKey = "velmora-connection";
 guint milliseconds(std::chrono::milliseconds d) {
   return static_cast<guint>(d.count() < 0 ? 0 : d.count());
 }
+
+std::string addressOf(GSocketConnection* tcp) {
+  GSocketAddress* remote = g_socket_connection_get_remote_address(tcp, nullptr);
+  if (!remote) return "";
+  std::string text;
+  if (G_IS_INET_SOCKET_ADDRESS(remote)) {
+    gchar* address =
+        g_inet_address_to_string(g_inet_socket_address_get_address(G_INET_SOCKET_ADDRESS(remote)));
+    text = address;
+    g_free(address);
+  }
+  g_object_unref(remote);
+  return text;
+}
 }  // namespace
 
 struct ConnectionGate::Connection {
@@ -28,18 +43,25 @@ struct ConnectionGate::Connection {
   guint timer = 0;
   bool handshaking = false;
   bool handedOver = false;  // libsoup has the stream; it goes when libsoup lets it go
+  bool closed = false;      // closing; no longer counted
   int requests = 0;         // in progress
+  std::string address = {};  // the client's
+  // When it was accepted, its handshake began or its last request ended, whichever came
+  // last: the order in which connections make room.
+  std::uint64_t tick = 0;
+  gint64 openedAt = g_get_monotonic_time();
   // The loop the gate runs on: everything about the connection happens there.
   GMainContext* context = g_main_context_ref_thread_default();
 };
 
 ConnectionGate::ConnectionGate(SoupServer* server, GTlsCertificate* certificate,
                                std::chrono::milliseconds handshakeTimeout,
-                               std::chrono::milliseconds idleTimeout)
+                               std::chrono::milliseconds idleTimeout, ConnectionLimits limits)
     : server_(SOUP_SERVER(g_object_ref(server))),
       certificate_(G_TLS_CERTIFICATE(g_object_ref(certificate))),
       handshakeTimeout_(handshakeTimeout),
-      idleTimeout_(idleTimeout) {}
+      idleTimeout_(idleTimeout),
+      limits_(limits) {}
 
 ConnectionGate::~ConnectionGate() {
   if (service_) {
@@ -68,6 +90,8 @@ ConnectionGate::~ConnectionGate() {
 
 std::uint16_t ConnectionGate::listen(GSocketAddress* address) {
   service_ = g_socket_service_new();
+  // GLib's default of 10 resets connections that a burst of clients opens at once.
+  g_socket_listener_set_backlog(G_SOCKET_LISTENER(service_), limits_.backlog);
   GSocketAddress* effective = nullptr;
   GError* error = nullptr;
   if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service_), address, G_SOCKET_TYPE_STREAM,
@@ -86,8 +110,15 @@ std::uint16_t ConnectionGate::listen(GSocketAddress* address) {
 
 int ConnectionGate::onIncoming(GSocketService*, GSocketConnection* tcp, GObject*, void* self) {
   auto* gate = static_cast<ConnectionGate*>(self);
+  std::string address = addressOf(tcp);
+  if (!gate->makeRoom(address)) {
+    g_io_stream_close(G_IO_STREAM(tcp), nullptr, nullptr);
+    return TRUE;
+  }
   auto* c = new Connection{gate, G_SOCKET_CONNECTION(g_object_ref(tcp)),
                            g_socket_connection_get_socket(tcp), g_cancellable_new()};
+  c->address = std::move(address);
+  c->tick = ++gate->ticks_;
   gate->connections_.insert(c);
   gate->startTimer(c, gate->handshakeTimeout_);
   c->firstBytes = g_socket_create_source(
@@ -101,19 +132,39 @@ int ConnectionGate::onFirstBytes(GSocket*, unsigned, void* connection) {
   auto* c = static_cast<Connection*>(connection);
   g_source_unref(c->firstBytes);
   c->firstBytes = nullptr;
+  c->gate->startHandshake(c);
+  return G_SOURCE_REMOVE;
+}
+
+void ConnectionGate::startHandshake(Connection* c) {
+  std::size_t running = 0;
+  for (const Connection* other : connections_) {
+    running += other->handshaking && !other->closed;
+  }
+  if (running >= limits_.handshakes) {
+    close(oldest([](const Connection* other) { return other->handshaking; }));
+  }
   GError* error = nullptr;
-  GIOStream* tls = g_tls_server_connection_new(G_IO_STREAM(c->tcp), c->gate->certificate_, &error);
+  // As g_tls_server_connection_new, without a certificate store.
+  auto* tls = static_cast<GIOStream*>(g_initable_new(
+      g_tls_backend_get_server_connection_type(g_tls_backend_get_default()), nullptr, &error,
+      "base-io-stream", c->tcp, "certificate", certificate_, "database",
+      static_cast<GTlsDatabase*>(nullptr), nullptr));
   if (!tls) {
     g_clear_error(&error);
-    c->gate->close(c);
-    return G_SOURCE_REMOVE;
+    close(c);
+    return;
   }
+  c->tick = ++ticks_;
+  const auto open = std::chrono::microseconds(g_get_monotonic_time() - c->openedAt);
+  startTimer(c, std::min(std::chrono::duration_cast<std::chrono::milliseconds>(
+                             handshakeTimeout_ - std::chrono::ceil<std::chrono::milliseconds>(open)),
+                         limits_.afterFirstBytes));
   c->handshaking = true;
   g_tls_connection_handshake_async(G_TLS_CONNECTION(tls), G_PRIORITY_DEFAULT, c->cancellable,
                                    reinterpret_cast<GAsyncReadyCallback>(
                                        reinterpret_cast<void (*)()>(&ConnectionGate::onHandshake)),
                                    c);
-  return G_SOURCE_REMOVE;
 }
 
 void ConnectionGate::onHandshake(GObject* tls, void* result, void* connection) {
@@ -145,6 +196,7 @@ void ConnectionGate::onHandshake(GObject* tls, void* result, void* connection) {
   }
   g_object_set_data(G_OBJECT(c->remote), kConnectionKey, c);
   c->handedOver = true;
+  c->tick = ++gate->ticks_;
   c->tls = G_IO_STREAM(tls);
   g_object_weak_ref(
       tls,
@@ -190,6 +242,8 @@ void ConnectionGate::release(Connection* c) {
 }
 
 void ConnectionGate::close(Connection* c) {
+  if (!c) return;
+  c->closed = true;
   stopTimer(c);
   if (c->firstBytes) {
     g_source_destroy(c->firstBytes);
@@ -248,7 +302,59 @@ void ConnectionGate::requestStarted(SoupServerMessage* msg) {
 void ConnectionGate::requestEnded(SoupServerMessage* msg) {
   Connection* c = connectionOf(msg);
   if (!c || c->requests == 0) return;
-  if (--c->requests == 0) startTimer(c, idleTimeout_);
+  if (--c->requests == 0) {
+    c->tick = ++ticks_;
+    startTimer(c, idleTimeout_);
+  }
+}
+
+ConnectionGate::Counts ConnectionGate::counts() const {
+  Counts counts;
+  for (const Connection* c : connections_) {
+    if (c->closed) continue;
+    ++counts.open;
+    counts.waiting += c->firstBytes != nullptr;
+    counts.handshaking += c->handshaking;
+  }
+  return counts;
+}
+
+ConnectionGate::Connection* ConnectionGate::oldest(
+    const std::function<bool(const Connection*)>& eligible) const {
+  Connection* found = nullptr;
+  for (Connection* c : connections_) {
+    if (!c->closed && eligible(c) && (!found || c->tick < found->tick)) found = c;
+  }
+  return found;
+}
+
+bool ConnectionGate::makeRoom(const std::string& address) {
+  std::size_t all = 0, halfOpen = 0, here = 0, halfOpenHere = 0;
+  for (const Connection* c : connections_) {
+    if (c->closed) continue;
+    ++all;
+    halfOpen += !c->handedOver;
+    if (c->address == address) {
+      ++here;
+      halfOpenHere += !c->handedOver;
+    }
+  }
+  // Of those `mine`: the oldest still in its handshake, else the one idle longest.
+  auto evict = [this](const std::function<bool(const Connection*)>& mine) {
+    Connection* victim = oldest([&](const Connection* c) { return mine(c) && !c->handedOver; });
+    if (!victim) {
+      victim = oldest([&](const Connection* c) { return mine(c) && c->requests == 0; });
+    }
+    close(victim);
+    return victim != nullptr;
+  };
+  if (here >= limits_.perAddress || halfOpenHere >= limits_.halfOpenPerAddress) {
+    return evict([&address](const Connection* c) { return c->address == address; });
+  }
+  if (all >= limits_.total || halfOpen >= limits_.halfOpen) {
+    return evict([](const Connection*) { return true; });
+  }
+  return true;
 }
 
 void ConnectionGate::refuse(SoupServerMessage* msg, const std::string& answer) {

@@ -3,14 +3,21 @@
 // time a connection may stay silent, before libsoup's server gets the encrypted stream.
 //
 // libsoup's own listener starts the handshake of every connection at once, and GLib runs
-// a handshake on a worker thread that waits for the client's first message: a hundred
-// connections that send nothing hold a hundred threads, and a new client waits behind
-// them. Here a connection gets its handshake only once the client has sent something,
-// and is closed when the handshake has not ended within the handshake time-out, or when
-// no request has been in progress on it for the idle time-out.
+// a handshake on one of its shared worker threads, which waits for the client's messages:
+// a hundred connections that send nothing, or one byte, would hold a hundred threads, and
+// a new client would wait behind them. Here a connection gets its handshake only once the
+// client has sent something, a few handshakes run at a time (a new one closes the one
+// running longest), and a connection is closed when its handshake has not ended within
+// the handshake time-out (and soon after its first bytes), or when no request has been
+// in progress on it for the idle time-out. Connections are counted per client address
+// and in total: past a limit the oldest connection still in its handshake, or else the
+// one idle longest, makes room, and a new one is refused only when neither exists.
+// A server connection carries no certificate store: the agent asks no client for a
+// certificate, and loading the system's store cost megabytes per connection.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -28,12 +35,25 @@ typedef struct _SoupServerMessage SoupServerMessage;
 
 namespace velmora::agent {
 
+struct ConnectionLimits {
+  std::size_t total = 512;            // connections open at once
+  std::size_t perAddress = 128;       // from one client address
+  std::size_t halfOpen = 128;         // accepted, handshake not ended
+  std::size_t halfOpenPerAddress = 32;
+  std::size_t handshakes = 8;         // running at once, each on a worker thread
+  int backlog = 512;                  // connections the system queues before they are accepted
+  // A handshake ends this soon after the client's first bytes (and within the handshake
+  // time-out from the opening).
+  std::chrono::milliseconds afterFirstBytes{3000};
+};
+
 class ConnectionGate {
  public:
   // Hands every connection whose handshake succeeded to `server`. Keeps references to
   // `server` and `certificate`.
   ConnectionGate(SoupServer* server, GTlsCertificate* certificate,
-                 std::chrono::milliseconds handshakeTimeout, std::chrono::milliseconds idleTimeout);
+                 std::chrono::milliseconds handshakeTimeout, std::chrono::milliseconds idleTimeout,
+                 ConnectionLimits limits = {});
   ~ConnectionGate();
   ConnectionGate(const ConnectionGate&) = delete;
   ConnectionGate& operator=(const ConnectionGate&) = delete;
@@ -52,6 +72,12 @@ class ConnectionGate {
   GSocket* socketOf(SoupServerMessage* msg) const;
   // Connections accepted and not yet closed.
   std::size_t openConnections() const { return connections_.size(); }
+  struct Counts {
+    std::size_t open = 0;         // accepted and not yet closed
+    std::size_t waiting = 0;      // for the client's first bytes
+    std::size_t handshaking = 0;  // handshake running
+  };
+  Counts counts() const;
 
  private:
   struct Connection;
@@ -65,6 +91,11 @@ class ConnectionGate {
   static int onStreamGoneOnLoop(void* connection);
 
   Connection* connectionOf(SoupServerMessage* msg) const;
+  // Makes room for a new connection from `address`; false when it must be refused.
+  bool makeRoom(const std::string& address);
+  // The connection with the smallest tick of those `eligible`; null when none is.
+  Connection* oldest(const std::function<bool(const Connection*)>& eligible) const;
+  void startHandshake(Connection* c);
   void startTimer(Connection* c, std::chrono::milliseconds after);
   static void stopTimer(Connection* c);
   // Closes the connection's socket; the record goes once nothing refers to it any more.
@@ -75,8 +106,10 @@ class ConnectionGate {
   GTlsCertificate* certificate_;
   std::chrono::milliseconds handshakeTimeout_;
   std::chrono::milliseconds idleTimeout_;
+  ConnectionLimits limits_;
   GSocketService* service_ = nullptr;
   std::set<Connection*> connections_;
+  std::uint64_t ticks_ = 0;  // orders accepts, handshakes and ends of requests
 };
 
 }  // namespace velmora::agent

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <libsoup/soup.h>
 #include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "connections.h"
 
@@ -85,6 +90,68 @@ void watchIdleConnection(GSocket* socket) {
   g_source_unref(source);
 }
 
+// libsoup reads a further request on a connection only while its server has a listener of
+// its own; the gate accepts every connection here, so the server is given one that no
+// client can reach: a local socket whose name is removed as soon as it listens.
+GSocket* unreachableListener() {
+  char dir[] = "/tmp/velmora-agent-XXXXXX";
+  if (!g_mkdtemp_full(dir, 0700)) throw std::runtime_error("cannot make a temporary directory");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = std::string(dir) + "/listener";
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool listening = fd >= 0 &&
+                         ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                         ::listen(fd, 1) == 0;
+  const int bindError = errno;
+  ::unlink(path.c_str());
+  ::rmdir(dir);
+  GSocket* socket = listening ? g_socket_new_from_fd(fd, nullptr) : nullptr;
+  if (!socket) {
+    if (fd >= 0) ::close(fd);
+    throw std::runtime_error(std::string("cannot make the keep-alive listener: ") +
+                             std::strerror(bindError));
+  }
+  return socket;
+}
+
+// The values of every Content-Length header of a request.
+std::vector<std::string> contentLengths(SoupMessageHeaders* headers) {
+  std::vector<std::string> values;
+  soup_message_headers_foreach(
+      headers,
+      [](const char* name, const char* value, gpointer data) {
+        if (g_ascii_strcasecmp(name, "Content-Length") == 0) {
+          static_cast<std::vector<std::string>*>(data)->push_back(value);
+        }
+      },
+      &values);
+  return values;
+}
+
+// The announced length of a body: none without one; -1 when the announcement is not a
+// length (not digits, two that differ, or together with a chunked body).
+std::optional<long long> announcedLength(SoupMessageHeaders* headers) {
+  const std::vector<std::string> values = contentLengths(headers);
+  if (values.empty()) return std::nullopt;
+  if (soup_message_headers_get_one(headers, "Transfer-Encoding")) return -1;
+  long long length = -1;
+  for (const std::string& raw : values) {
+    std::string value = raw;
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    value.erase(0, value.find_first_not_of(" \t"));
+    if (value.empty() || value.size() > 18 ||
+        value.find_first_not_of("0123456789") != std::string::npos) {
+      return -1;
+    }
+    const long long parsed = std::stoll(value);
+    if (length >= 0 && parsed != length) return -1;
+    length = parsed;
+  }
+  return length;
+}
+
 void sendResponse(SoupServerMessage* msg, const Response& r) {
   soup_server_message_set_status(msg, static_cast<guint>(r.status), nullptr);
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(msg);
@@ -96,49 +163,6 @@ void sendResponse(SoupServerMessage* msg, const Response& r) {
                                    r.body.size());
 }
 }  // namespace
-
-std::string escapeForLog(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  auto escape = [&](unsigned char c) {
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += "\\\\";
-      ++i;
-    } else if (c < 0x20 || c == 0x7F) {
-      escape(c);
-      ++i;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else {
-      // A well-formed UTF-8 sequence stays, unless it is a control character (U+0080 to
-      // U+009F) or a line or paragraph separator.
-      const char* end = nullptr;
-      const std::size_t rest = std::min<std::size_t>(4, text.size() - i);
-      std::size_t length = 0;
-      for (std::size_t n = 2; n <= rest && length == 0; ++n) {
-        if (g_utf8_validate(text.data() + i, static_cast<gssize>(n), &end)) length = n;
-      }
-      const gunichar ch = length ? g_utf8_get_char(text.data() + i) : 0;
-      if (length == 0 || (ch >= 0x80 && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029) {
-        escape(c);
-        ++i;
-      } else {
-        out.append(text.data() + i, length);
-        i += length;
-      }
-    }
-  }
-  return out;
-}
 
 Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(std::move(options)) {
   if (!g_tls_backend_supports_tls(g_tls_backend_get_default())) {
@@ -155,13 +179,23 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
   // TLS is the gate's: libsoup gets each connection once its handshake is done.
   server_ = soup_server_new("server-header", "velmora-demo-agent", nullptr);
   gate_ = std::make_unique<ConnectionGate>(server_, cert, options_.handshakeTimeout,
-                                           options_.idleTimeout);
+                                           options_.idleTimeout, options_.limits);
   g_object_unref(cert);
+  keepAlive_ = unreachableListener();
+  GError* listenError = nullptr;
+  if (!soup_server_listen_socket(server_, keepAlive_, static_cast<SoupServerListenOptions>(0),
+                                 &listenError)) {
+    std::string text = listenError->message;
+    g_error_free(listenError);
+    gate_.reset();
+    g_object_unref(keepAlive_);
+    g_object_unref(server_);
+    throw std::runtime_error("cannot keep connections alive: " + text);
+  }
   // Refuse a body that is too large: an announced one before it is read, one without a
   // length once it passes the limit.
   g_signal_connect(server_, "request-started",
                    G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer self) {
-                     static_cast<Server*>(self)->gate_->requestStarted(msg);
                      g_signal_connect(msg, "got-headers", G_CALLBACK(&Server::onGotHeaders), self);
                      g_signal_connect(msg, "got-chunk", G_CALLBACK(&Server::onGotChunk), self);
                    }),
@@ -187,7 +221,9 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
   std::string host = options_.host == "localhost" ? "127.0.0.1" : options_.host;
   GInetAddress* address = g_inet_address_new_from_string(host.c_str());
   if (!address) {
+    soup_server_disconnect(server_);
     gate_.reset();
+    g_object_unref(keepAlive_);
     g_object_unref(server_);
     throw std::runtime_error("not an IP address: " + options_.host);
   }
@@ -197,7 +233,9 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
     port_ = gate_->listen(socketAddress);
   } catch (const std::runtime_error& e) {
     g_object_unref(socketAddress);
+    soup_server_disconnect(server_);
     gate_.reset();
+    g_object_unref(keepAlive_);
     g_object_unref(server_);
     throw std::runtime_error("cannot listen on " + options_.host + ":" +
                              std::to_string(options_.port) + ": " + e.what());
@@ -209,22 +247,28 @@ std::size_t Server::openConnections() const {
   return gate_->openConnections();
 }
 
+ConnectionGate::Counts Server::connectionCounts() const {
+  return gate_->counts();
+}
+
 Server::~Server() {
   soup_server_disconnect(server_);
   gate_.reset();
+  g_object_unref(keepAlive_);
   g_object_unref(server_);
 }
 
+// The announced length is judged as soon as the headers are read: one that is not a
+// length answers 400, one over the limit 413, and the body is never read.
 void Server::onGotHeaders(void* message, void* self) {
   auto* server = static_cast<Server*>(self);
   auto* msg = static_cast<SoupServerMessage*>(message);
-  goffset length =
-      soup_message_headers_get_content_length(soup_server_message_get_request_headers(msg));
-  if (length > static_cast<goffset>(server->options_.maxBodyBytes)) {
-    sendResponse(msg, Response::text(413, "The request is too large."));
-    const char* path = g_uri_get_path(soup_server_message_get_uri(msg));
-    server->options_.log(escapeForLog(soup_server_message_get_method(msg)) + " " +
-                         escapeForLog(path ? path : "/") + " 413");
+  const std::optional<long long> length =
+      announcedLength(soup_server_message_get_request_headers(msg));
+  if (length && *length < 0) {
+    server->refuse(message, 400, "The length of the request body is not valid.");
+  } else if (length && static_cast<unsigned long long>(*length) > server->options_.maxBodyBytes) {
+    server->refuse(message, 413, "The request is too large.");
   }
 }
 
@@ -242,19 +286,22 @@ void Server::onGotChunk(void* message, void* chunk, void* self) {
   }
   if (*read > server->options_.maxBodyBytes) return;  // refused already
   *read += g_bytes_get_size(static_cast<GBytes*>(chunk));
-  if (*read > server->options_.maxBodyBytes) server->refuseTooLarge(message);
+  if (*read > server->options_.maxBodyBytes) {
+    server->refuse(message, 413, "The request is too large.");
+  }
 }
 
-void Server::refuseTooLarge(void* message) {
+void Server::refuse(void* message, int status, const std::string& text) {
   auto* msg = static_cast<SoupServerMessage*>(message);
-  const std::string text = "The request is too large.";
   const std::string answer =
-      "HTTP/1.1 413 Request Entity Too Large\r\nConnection: close\r\nCache-Control: "
+      "HTTP/1.1 " + std::to_string(status) + " " +
+      soup_status_get_phrase(static_cast<guint>(status)) +
+      "\r\nConnection: close\r\nCache-Control: "
       "no-store\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
       std::to_string(text.size()) + "\r\n\r\n" + text;
   const char* path = g_uri_get_path(soup_server_message_get_uri(msg));
   options_.log(escapeForLog(soup_server_message_get_method(msg)) + " " +
-               escapeForLog(path ? path : "/") + " 413");
+               escapeForLog(path ? path : "/") + " " + std::to_string(status));
   gate_->refuse(msg, answer);
 }
 
@@ -296,6 +343,8 @@ void Server::onRequest(SoupServer*, void* message, const char* path, void* query
     g_bytes_unref(bytes);
   }
 
+  // From here the request is in progress: no idle time-out until it has been answered.
+  server->gate_->requestStarted(msg);
   auto exchange = std::make_shared<Exchange>(Exchange{msg});
   g_object_ref(msg);
   std::string line = escapeForLog(request.method) + " " + escapeForLog(request.path);

@@ -97,7 +97,7 @@ TEST_F(HostileInputTest, FailedLoginsKeepNoLongNameAndNeverDropALock) {
 
 TEST_F(HostileInputTest, PasswordsAreCheckedAwayFromTheEventLoop) {
   AgentOptions o = options();
-  o.offload = runOnWorkerThread;
+  o.offload = nullptr;  // the agent's own threads
   agent.reset();
   agent = std::make_unique<Agent>(o, clock);
 
