@@ -36,12 +36,12 @@ typedef struct _SoupServerMessage SoupServerMessage;
 namespace velmora::agent {
 
 struct ConnectionLimits {
-  std::size_t total = 512;            // connections open at once
-  std::size_t perAddress = 128;       // from one client address
-  std::size_t halfOpen = 128;         // accepted, handshake not ended
-  std::size_t halfOpenPerAddress = 32;
-  std::size_t handshakes = 8;         // running at once, each on a worker thread
-  int backlog = 512;                  // connections the system queues before they are accepted
+  std::size_t total = 768;       // connections open at once
+  std::size_t perAddress = 256;  // from one client address
+  std::size_t halfOpen = 256;    // accepted, handshake not ended
+  std::size_t halfOpenPerAddress = 128;
+  std::size_t handshakes = 8;  // running at once, each on a worker thread
+  int backlog = 512;           // connections the system queues before they are accepted
   // A handshake ends this soon after the client's first bytes (and within the handshake
   // time-out from the opening).
   std::chrono::milliseconds afterFirstBytes{3000};

@@ -27,12 +27,12 @@ Millis LoginGuard::Pacer::take(TimePoint now, int burst, Millis interval) {
   return Millis(static_cast<Millis::rep>(std::ceil(-tokens * static_cast<double>(interval.count()))));
 }
 
-bool LoginGuard::Pacer::full(TimePoint now, int burst, Millis interval) const {
+bool LoginGuard::Pacer::resting(TimePoint now, Millis interval) const {
   const double earned =
       now > refilled ? std::chrono::duration<double>(now - refilled) /
                            std::chrono::duration<double>(interval)
                      : 0.0;
-  return tokens + earned >= burst;
+  return tokens + earned >= 1;
 }
 
 LoginTurn LoginGuard::admit(const std::string& name, const std::string& address, TimePoint now) {
@@ -119,8 +119,10 @@ bool LoginGuard::trusted(const std::string& name, const std::string& address) co
 }
 
 bool LoginGuard::countFailure(const NameKey& key, TimePoint now) {
-  const bool known = named_.count(key) && addresses_.count(key.first);
-  if (!known && tracked() + 2 > limits_.capacity && !makeRoom(now, 2)) return false;
+  const std::size_t needed = (named_.count(key) ? 0 : 1) + (addresses_.count(key.first) ? 0 : 1);
+  if (needed > 0 && tracked() + needed > limits_.capacity && !makeRoom(now, needed, &key)) {
+    return false;
+  }
   auto count = [&](Failures& f, int limit) {
     f.last = now;
     if (++f.count < limit) return false;
@@ -152,38 +154,50 @@ void LoginGuard::uncountFailure(const NameKey& key) {
 LoginGuard::Pacer* LoginGuard::pacerOf(const std::string& name, TimePoint now) {
   auto it = paced_.find(name);
   if (it != paced_.end()) return &it->second;
-  if (tracked() + 1 > limits_.capacity && !makeRoom(now, 1)) return nullptr;
+  if (tracked() + 1 > limits_.capacity && !makeRoom(now, 1, nullptr)) return nullptr;
   return &paced_.emplace(name, Pacer{static_cast<double>(limits_.accountBurst), now})
               .first->second;
 }
 
-// Drops counters without an active lock and pacers back at rest, the oldest first, down
-// to three quarters of the table; an active lock or a pacer in use is never dropped.
-// False when still no `needed` entries fit.
-bool LoginGuard::makeRoom(TimePoint now, std::size_t needed) {
-  std::vector<std::pair<TimePoint, std::function<void()>>> candidates;
+// Drops what holds nothing back, pacers at rest first, then counters of names, then of
+// addresses, the oldest first within each: down to three quarters of the table, or when
+// active locks and pacing fill more than that, just enough for `needed` more. An active
+// lock, a pacer holding checks back and the counters of `keep` are never dropped. False
+// when still no `needed` entries fit.
+bool LoginGuard::makeRoom(TimePoint now, std::size_t needed, const NameKey* keep) {
+  struct Candidate {
+    int rank;
+    TimePoint last;
+    std::function<void()> erase;
+  };
+  std::vector<Candidate> candidates;
+  for (auto it = paced_.begin(); it != paced_.end(); ++it) {
+    if (it->second.resting(now, limits_.accountInterval)) {
+      candidates.push_back({0, it->second.refilled, [this, it] { paced_.erase(it); }});
+    }
+  }
   for (auto it = named_.begin(); it != named_.end(); ++it) {
-    if (it->second.lockedUntil <= now) {
-      candidates.emplace_back(it->second.last, [this, it] { named_.erase(it); });
+    if (it->second.lockedUntil <= now && !(keep && it->first == *keep)) {
+      candidates.push_back({1, it->second.last, [this, it] { named_.erase(it); }});
     }
   }
   for (auto it = addresses_.begin(); it != addresses_.end(); ++it) {
-    if (it->second.lockedUntil <= now) {
-      candidates.emplace_back(it->second.last, [this, it] { addresses_.erase(it); });
+    if (it->second.lockedUntil <= now && !(keep && it->first == keep->first)) {
+      candidates.push_back({2, it->second.last, [this, it] { addresses_.erase(it); }});
     }
   }
-  for (auto it = paced_.begin(); it != paced_.end(); ++it) {
-    if (it->second.full(now, limits_.accountBurst, limits_.accountInterval)) {
-      candidates.emplace_back(it->second.refilled, [this, it] { paced_.erase(it); });
-    }
-  }
-  std::sort(candidates.begin(), candidates.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  const std::size_t target = limits_.capacity * 3 / 4;
+  std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.last < b.last;
+  });
   std::size_t size = tracked();
-  for (auto& [last, erase] : candidates) {
-    if (size <= target) break;
-    erase();
+  const std::size_t kept = size - candidates.size();
+  const std::size_t target = limits_.capacity * 3 / 4;
+  const std::size_t goal = kept + needed <= target ? target
+                           : limits_.capacity >= needed ? limits_.capacity - needed
+                                                        : 0;
+  for (Candidate& c : candidates) {
+    if (size <= goal) break;
+    c.erase();
     --size;
   }
   return size + needed <= limits_.capacity;

@@ -11,7 +11,7 @@
 //   the agent started) are not paced, so guessing from elsewhere never keeps the owner out.
 // - All checks together are paced the same way (`globalBurst`, `globalInterval`).
 // - Counters are kept for at most `capacity` names and addresses, room being made from
-//   those without an active lock. When none can be made, a check is not refused: it is
+//   those without an active lock or pacing in force. When none can be made, a check is not refused: it is
 //   paced with every other check that found no room (`crowdInterval`).
 // A check that succeeds, or does not run after all, gives back what it took.
 
@@ -83,7 +83,8 @@ class LoginGuard {
     // Takes a turn; how long it waits for it.
     Millis take(TimePoint now, int burst, Millis interval);
     void giveBack(int burst) { tokens = std::min<double>(burst, tokens + 1); }
-    bool full(TimePoint now, int burst, Millis interval) const;
+    // Would let a check through at once: it holds nothing back, and may be forgotten.
+    bool resting(TimePoint now, Millis interval) const;
   };
   using NameKey = std::pair<std::string, std::string>;  // (address, name)
 
@@ -94,7 +95,7 @@ class LoginGuard {
   void uncountFailure(const NameKey& key);
   // The pacer of `name`; null when there is no room for it.
   Pacer* pacerOf(const std::string& name, TimePoint now);
-  bool makeRoom(TimePoint now, std::size_t needed);
+  bool makeRoom(TimePoint now, std::size_t needed, const NameKey* keep);
   void giveBack(const std::string& name, const LoginTurn& turn);
 
   LoginLimits limits_;

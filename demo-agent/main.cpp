@@ -1,6 +1,7 @@
 // velmora-demo-agent: a stand-in for the appliance's agent, for running and testing the
 // client without an appliance.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include <glib-unix.h>
 #include <glib.h>
+#include <sys/resource.h>
 
 #include "agent.h"
 #include "faults.h"
@@ -160,6 +162,14 @@ int main(int argc, char** argv) {
   using namespace velmora::agent;
   Options options = parseArguments(argc, argv);
   std::signal(SIGPIPE, SIG_IGN);
+  // Room for the connections the server allows at once (ConnectionLimits) beside its own
+  // files: many systems start a program with 1024.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 4096 &&
+      files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = std::min<rlim_t>(4096, files.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   try {
