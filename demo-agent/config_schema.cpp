@@ -259,12 +259,16 @@ std::optional<std::string> checkField(const Json& v, const Field& f, const std::
   switch (f.kind) {
     case Kind::integer: {
       if (!v.is_number_integer()) return fail(at);
-      const bool inRange = v.is_number_unsigned()
-                               ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(f.range.max)
-                               : v.get<long long>() >= f.range.min && v.get<long long>() <= f.range.max;
+      // A whole number without a sign is read as unsigned, and may not fit a long long.
+      const bool inRange =
+          v.is_number_unsigned()
+              ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(f.range.max) &&
+                    (f.range.min <= 0 ||
+                     v.get<std::uint64_t>() >= static_cast<std::uint64_t>(f.range.min))
+              : v.get<long long>() >= f.range.min && v.get<long long>() <= f.range.max;
       if (inRange) return std::nullopt;
-      return at + ": expected a whole number from " + std::to_string(f.range.min) + " to " +
-             std::to_string(f.range.max);
+      return at + ": " + v.dump() + " is not a whole number from " + std::to_string(f.range.min) +
+             " to " + std::to_string(f.range.max);
     }
     case Kind::text:
       if (!v.is_string()) return fail(at);

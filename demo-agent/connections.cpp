@@ -10,8 +10,22 @@ namespace velmora::agent {
 
 namespace {
 // Set on the remote address handed to libsoup with the connection, so that a request's
-// remote address leads back to its connection.
+// remote address leads back to its connection, and on the connection's socket.
 constexpr const char* kConnectionKey = "velmora-connection";
+
+// Closes `socket` a moment from now, once whoever waited on it has seen it end.
+void closeSoon(GSocket* socket) {
+  GSource* source = g_timeout_source_new(1000);
+  g_source_set_callback(
+      source,
+      [](gpointer data) {
+        g_socket_close(static_cast<GSocket*>(data), nullptr);
+        return G_SOURCE_REMOVE;
+      },
+      g_object_ref(socket), g_object_unref);
+  g_source_attach(source, g_main_context_get_thread_default());
+  g_source_unref(source);
+}
 
 guint milliseconds(std::chrono::milliseconds d) {
   return static_cast<guint>(d.count() < 0 ? 0 : d.count());
@@ -44,6 +58,8 @@ struct ConnectionGate::Connection {
   bool handshaking = false;
   bool handedOver = false;  // libsoup has the stream; it goes when libsoup lets it go
   bool closed = false;      // closing; no longer counted
+  bool queued = false;      // waiting for a place among the handshakes
+  gint64 handshakeStartedAt = 0;
   int requests = 0;         // in progress
   std::string address = {};  // the client's
   // When it was accepted, its handshake began or its last request ended, whichever came
@@ -64,6 +80,11 @@ ConnectionGate::ConnectionGate(SoupServer* server, GTlsCertificate* certificate,
       limits_(limits) {}
 
 ConnectionGate::~ConnectionGate() {
+  if (recheck_) {
+    GSource* source = g_main_context_find_source_by_id(g_main_context_get_thread_default(), recheck_);
+    if (source) g_source_destroy(source);
+  }
+  queue_.clear();
   if (service_) {
     g_socket_service_stop(service_);
     g_socket_listener_close(G_SOCKET_LISTENER(service_));
@@ -78,10 +99,14 @@ ConnectionGate::~ConnectionGate() {
       c->firstBytes = nullptr;
     }
     g_cancellable_cancel(c->cancellable);
-    g_socket_close(c->socket, nullptr);
     // A handshake still running ends with its callback, a stream libsoup holds with its
-    // last reference: each frees the record then.
-    if (!c->handshaking && !c->handedOver) release(c);
+    // last reference: each closes the socket and frees the record then.
+    if (c->handshaking || c->handedOver) {
+      g_socket_shutdown(c->socket, TRUE, TRUE, nullptr);
+    } else {
+      g_socket_close(c->socket, nullptr);
+      release(c);
+    }
   }
   connections_.clear();
   g_object_unref(certificate_);
@@ -132,18 +157,60 @@ int ConnectionGate::onFirstBytes(GSocket*, unsigned, void* connection) {
   auto* c = static_cast<Connection*>(connection);
   g_source_unref(c->firstBytes);
   c->firstBytes = nullptr;
-  c->gate->startHandshake(c);
+  ConnectionGate* gate = c->gate;
+  const auto open = std::chrono::microseconds(g_get_monotonic_time() - c->openedAt);
+  gate->startTimer(c, std::min(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   gate->handshakeTimeout_ -
+                                   std::chrono::ceil<std::chrono::milliseconds>(open)),
+                               gate->limits_.afterFirstBytes));
+  c->queued = true;
+  gate->queue_.push_back(c);
+  gate->runQueue();
   return G_SOURCE_REMOVE;
 }
 
+// Starts the handshakes waiting, the newest first, while fewer than the limit run; when
+// the limit is reached, the handshake running longest makes room once it has run for
+// `evictAfter`, else the queue is looked at again then.
+void ConnectionGate::runQueue() {
+  while (!queue_.empty()) {
+    std::size_t running = 0;
+    Connection* longest = nullptr;
+    for (Connection* c : connections_) {
+      if (!c->handshaking || c->closed) continue;
+      ++running;
+      if (!longest || c->handshakeStartedAt < longest->handshakeStartedAt) longest = c;
+    }
+    if (running >= limits_.handshakes) {
+      const gint64 due = longest->handshakeStartedAt +
+                         std::chrono::microseconds(limits_.evictAfter).count();
+      if (g_get_monotonic_time() < due) {
+        if (recheck_ == 0) {
+          const auto wait = (due - g_get_monotonic_time()) / 1000 + 1;
+          GSource* source = g_timeout_source_new(static_cast<guint>(std::max<gint64>(wait, 1)));
+          g_source_set_callback(
+              source,
+              [](gpointer gate) {
+                static_cast<ConnectionGate*>(gate)->recheck_ = 0;
+                static_cast<ConnectionGate*>(gate)->runQueue();
+                return G_SOURCE_REMOVE;
+              },
+              this, nullptr);
+          recheck_ = g_source_attach(source, g_main_context_get_thread_default());
+          g_source_unref(source);
+        }
+        return;
+      }
+      close(longest);
+    }
+    Connection* next = queue_.back();
+    queue_.pop_back();
+    next->queued = false;
+    startHandshake(next);
+  }
+}
+
 void ConnectionGate::startHandshake(Connection* c) {
-  std::size_t running = 0;
-  for (const Connection* other : connections_) {
-    running += other->handshaking && !other->closed;
-  }
-  if (running >= limits_.handshakes) {
-    close(oldest([](const Connection* other) { return other->handshaking; }));
-  }
   GError* error = nullptr;
   // As g_tls_server_connection_new, without a certificate store.
   auto* tls = static_cast<GIOStream*>(g_initable_new(
@@ -156,10 +223,7 @@ void ConnectionGate::startHandshake(Connection* c) {
     return;
   }
   c->tick = ++ticks_;
-  const auto open = std::chrono::microseconds(g_get_monotonic_time() - c->openedAt);
-  startTimer(c, std::min(std::chrono::duration_cast<std::chrono::milliseconds>(
-                             handshakeTimeout_ - std::chrono::ceil<std::chrono::milliseconds>(open)),
-                         limits_.afterFirstBytes));
+  c->handshakeStartedAt = g_get_monotonic_time();
   c->handshaking = true;
   g_tls_connection_handshake_async(G_TLS_CONNECTION(tls), G_PRIORITY_DEFAULT, c->cancellable,
                                    reinterpret_cast<GAsyncReadyCallback>(
@@ -169,6 +233,12 @@ void ConnectionGate::startHandshake(Connection* c) {
 
 void ConnectionGate::onHandshake(GObject* tls, void* result, void* connection) {
   auto* c = static_cast<Connection*>(connection);
+  ConnectionGate* gate = c->gate;
+  handshakeEnded(tls, result, c);
+  if (gate) gate->runQueue();  // a place is free
+}
+
+void ConnectionGate::handshakeEnded(GObject* tls, void* result, Connection* c) {
   c->handshaking = false;
   GError* error = nullptr;
   const bool done =
@@ -195,6 +265,7 @@ void ConnectionGate::onHandshake(GObject* tls, void* result, void* connection) {
     return;
   }
   g_object_set_data(G_OBJECT(c->remote), kConnectionKey, c);
+  g_object_set_data(G_OBJECT(c->socket), kConnectionKey, c);
   c->handedOver = true;
   c->tick = ++gate->ticks_;
   c->tls = G_IO_STREAM(tls);
@@ -231,6 +302,7 @@ int ConnectionGate::onStreamGoneOnLoop(void* connection) {
 
 void ConnectionGate::release(Connection* c) {
   stopTimer(c);
+  g_object_set_data(G_OBJECT(c->socket), kConnectionKey, nullptr);
   if (c->remote) {
     g_object_set_data(G_OBJECT(c->remote), kConnectionKey, nullptr);
     g_object_unref(c->remote);
@@ -244,6 +316,10 @@ void ConnectionGate::release(Connection* c) {
 void ConnectionGate::close(Connection* c) {
   if (!c) return;
   c->closed = true;
+  if (c->queued) {
+    c->queued = false;
+    std::erase(queue_, c);
+  }
   stopTimer(c);
   if (c->firstBytes) {
     g_source_destroy(c->firstBytes);
@@ -251,9 +327,22 @@ void ConnectionGate::close(Connection* c) {
     c->firstBytes = nullptr;
   }
   g_cancellable_cancel(c->cancellable);
-  // libsoup sees the closed socket at its next read and lets the stream go.
+  if (c->handshaking) {
+    // The handshake's thread waits on the socket: ended both ways, it wakes with the end
+    // of the connection, and the handshake's end closes the socket.
+    g_socket_shutdown(c->socket, TRUE, TRUE, nullptr);
+    return;
+  }
+  if (c->handedOver) {
+    // libsoup may wait on the socket for the next request: ended both ways, it wakes with
+    // the end of the connection, and the socket is closed a moment later. (libsoup 3.2
+    // keeps a connection that ends between requests without closing it or letting its
+    // stream go: the record stays with the stream, no longer counted.)
+    g_socket_shutdown(c->socket, TRUE, TRUE, nullptr);
+    closeSoon(c->socket);
+    return;
+  }
   g_socket_close(c->socket, nullptr);
-  if (c->handshaking || c->handedOver) return;
   connections_.erase(c);
   release(c);
 }
@@ -287,6 +376,20 @@ ConnectionGate::Connection* ConnectionGate::connectionOf(SoupServerMessage* msg)
   return c && connections_.count(c) ? c : nullptr;
 }
 
+void ConnectionGate::peerGone(GSocket* socket) {
+  auto* c = static_cast<Connection*>(g_object_get_data(G_OBJECT(socket), kConnectionKey));
+  if (c && c->gate) {
+    c->gate->close(c);
+  } else {
+    g_socket_shutdown(socket, TRUE, TRUE, nullptr);
+    closeSoon(socket);
+  }
+}
+
+std::size_t ConnectionGate::openConnections() const {
+  return counts().open;
+}
+
 GSocket* ConnectionGate::socketOf(SoupServerMessage* msg) const {
   Connection* c = connectionOf(msg);
   return c ? c->socket : nullptr;
@@ -315,6 +418,7 @@ ConnectionGate::Counts ConnectionGate::counts() const {
     ++counts.open;
     counts.waiting += c->firstBytes != nullptr;
     counts.handshaking += c->handshaking;
+    counts.queued += c->queued;
   }
   return counts;
 }

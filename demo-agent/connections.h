@@ -6,8 +6,8 @@
 // a handshake on one of its shared worker threads, which waits for the client's messages:
 // a hundred connections that send nothing, or one byte, would hold a hundred threads, and
 // a new client would wait behind them. Here a connection gets its handshake only once the
-// client has sent something, a few handshakes run at a time (a new one closes the one
-// running longest), and a connection is closed when its handshake has not ended within
+// client has sent something, a few handshakes run at a time (the newest waiting first; the
+// one running longest makes room after a short while), and a connection is closed when its handshake has not ended within
 // the handshake time-out (and soon after its first bytes), or when no request has been
 // in progress on it for the idle time-out. Connections are counted per client address
 // and in total: past a limit the oldest connection still in its handshake, or else the
@@ -20,6 +20,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 typedef struct _GCancellable GCancellable;
 typedef struct _GObject GObject;
@@ -41,6 +42,8 @@ struct ConnectionLimits {
   std::size_t halfOpen = 256;    // accepted, handshake not ended
   std::size_t halfOpenPerAddress = 128;
   std::size_t handshakes = 8;  // running at once, each on a worker thread
+  // A handshake running this long makes room for a new one when as many run as allowed.
+  std::chrono::milliseconds evictAfter{250};
   int backlog = 512;           // connections the system queues before they are accepted
   // A handshake ends this soon after the client's first bytes (and within the handshake
   // time-out from the opening).
@@ -71,11 +74,14 @@ class ConnectionGate {
   // The TCP socket under the connection of `msg`; null when there is none.
   GSocket* socketOf(SoupServerMessage* msg) const;
   // Connections accepted and not yet closed.
-  std::size_t openConnections() const { return connections_.size(); }
+  std::size_t openConnections() const;
+  // The client of the connection of `socket` has gone: it is closed.
+  static void peerGone(GSocket* socket);
   struct Counts {
     std::size_t open = 0;         // accepted and not yet closed
     std::size_t waiting = 0;      // for the client's first bytes
     std::size_t handshaking = 0;  // handshake running
+    std::size_t queued = 0;       // waiting for a place among the handshakes
   };
   Counts counts() const;
 
@@ -95,7 +101,9 @@ class ConnectionGate {
   bool makeRoom(const std::string& address);
   // The connection with the smallest tick of those `eligible`; null when none is.
   Connection* oldest(const std::function<bool(const Connection*)>& eligible) const;
+  void runQueue();
   void startHandshake(Connection* c);
+  static void handshakeEnded(GObject* tls, void* result, Connection* c);
   void startTimer(Connection* c, std::chrono::milliseconds after);
   static void stopTimer(Connection* c);
   // Closes the connection's socket; the record goes once nothing refers to it any more.
@@ -110,6 +118,8 @@ class ConnectionGate {
   GSocketService* service_ = nullptr;
   std::set<Connection*> connections_;
   std::uint64_t ticks_ = 0;  // orders accepts, handshakes and ends of requests
+  std::vector<Connection*> queue_;  // ready for their handshake, the newest last
+  unsigned recheck_ = 0;            // a timer to look at the queue again
 };
 
 }  // namespace velmora::agent

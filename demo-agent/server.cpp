@@ -35,7 +35,7 @@ std::string lower(std::string text) {
 // exchange, but never closes its own side: the socket stays in CLOSE-WAIT, a descriptor
 // for every connection a client opens and closes, until the agent runs out of them. After
 // each exchange a watch waits on the connection; when the client has gone (a read would
-// give end of file) it closes the socket. Data waiting to be read is libsoup's (the next
+// give end of file) the gate closes it. Data waiting to be read is libsoup's (the next
 // request, or the close notice of TLS just before the end): the watch looks again once
 // libsoup has had its turn, a few times, then once a second, so it never spins on data
 // that libsoup leaves waiting.
@@ -72,7 +72,7 @@ gboolean onIdleConnection(GSocket* socket, GIOCondition, gpointer) {
   }
   g_object_set_data(object, kIdleWatchKey, nullptr);
   if (peeked <= 0) {
-    g_socket_close(socket, nullptr);  // the client has gone, or the connection failed
+    ConnectionGate::peerGone(socket);  // the client has gone, or the connection failed
     return G_SOURCE_REMOVE;
   }
   const int steps = GPOINTER_TO_INT(g_object_get_data(object, kIdleStepsKey)) + 1;

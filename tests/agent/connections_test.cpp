@@ -23,7 +23,7 @@ namespace {
 
 using ConnectionsTest = HttpsTest;
 
-std::string get(const std::string& path) {
+std::string getRequest(const std::string& path) {
   return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 }
 
@@ -43,7 +43,7 @@ TEST_F(ConnectionsTest, ConnectionsStayOpenForTheNextRequestUntilIdle) {
   RawTlsClient raw(server->port());
   ASSERT_TRUE(raw.ready());
   for (int i = 0; i < 3; ++i) {
-    raw.send(get("/api/v1/version"));
+    raw.send(getRequest("/api/v1/version"));
     EXPECT_EQ(raw.answer(), 200) << "request " << i << " on the same connection";
   }
   EXPECT_EQ(server->connectionCounts().open, 1u);
@@ -127,8 +127,8 @@ TEST_F(ConnectionsTest, ABurstOfConnectsIsQueuedNotReset) {
 }
 
 // A client that sends one byte and stops would hold a worker thread in its handshake: a
-// few handshakes run at a time, a new one ending the one running longest, so a new client
-// is served at once however many such connections there are.
+// few handshakes run at a time, the newest waiting first, and one running too long makes
+// room, so a new client is served however many such connections there are.
 TEST_F(ConnectionsTest, HandshakesLeftHalfWayDoNotHoldUpANewClient) {
   ConnectionLimits limits;
   limits.handshakes = 4;
@@ -137,10 +137,11 @@ TEST_F(ConnectionsTest, HandshakesLeftHalfWayDoNotHoldUpANewClient) {
   std::vector<int> stalled;
   for (int i = 0; i < 100; ++i)
     stalled.push_back(connectRaw(server->port(), std::string("\x16", 1)));
-  // Until each has been closed, or is in its handshake.
+  // Until the agent has seen each one's byte.
   ASSERT_TRUE(velmora::testing::runUntil([&] {
+    const auto counts = server->connectionCounts();
     const auto closed = std::count_if(stalled.begin(), stalled.end(), closedByPeer);
-    return static_cast<std::size_t>(closed) + server->connectionCounts().handshaking == 100;
+    return static_cast<std::size_t>(closed) + counts.handshaking + counts.queued == 100;
   }));
   EXPECT_LE(server->connectionCounts().handshaking, limits.handshakes);
   EXPECT_EQ(freshClient().send("GET", "/api/v1/version").status, 200);

@@ -115,9 +115,8 @@ TEST_F(DocumentLimitsTest, IntegersOutsideTheirMembersRangeAreRefused) {
       EXPECT_EQ(r.status, 200) << c.member << ": " << r.body;
     } else {
       EXPECT_EQ(r.status, 400) << c.member;
-      EXPECT_NE(r.body.find(std::string(c.member) + ": expected a whole number from"),
-                std::string::npos)
-          << r.body;
+      EXPECT_NE(r.body.find(std::string(c.member) + ": "), std::string::npos) << r.body;
+      EXPECT_NE(r.body.find("is not a whole number from"), std::string::npos) << r.body;
     }
   }
   // Nothing out of range was applied: the running document reads as it did.

@@ -28,8 +28,8 @@ PinnedClient::~PinnedClient() {
   g_object_unref(session_);
 }
 
-Answer send(const char* method, const std::string& path, const std::string& token = "",
-            const std::string& body = "") {
+Answer PinnedClient::send(const char* method, const std::string& path, const std::string& token,
+                          const std::string& body) {
   SoupMessage* msg = soup_message_new(method, (base_ + path).c_str());
   if (!token.empty()) {
     soup_message_headers_append(soup_message_get_request_headers(msg), "Authorization",

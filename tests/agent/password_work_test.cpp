@@ -88,6 +88,13 @@ class PasswordWorkTest : public AgentTest {
     agent->dispatch(std::move(r), [answer](Response a) { *answer = std::move(a); });
     return answer;
   }
+  // Logs in, the password checked as the agent's threads would; the token.
+  std::string loginNow(const std::string& user = kFactoryAdminName,
+                       const std::string& password = kDefaultAdminPassword) {
+    auto answer = send("/api/v1/auth/login", {{"username", user}, {"password", password}}, "");
+    runJobs();
+    return *answer ? Json::parse(ok(**answer).dump()).value("token", "") : "";
+  }
   std::shared_ptr<std::optional<Response>> guess(const std::string& from,
                                                  const std::string& user = "master") {
     return send("/api/v1/auth/login", {{"username", user}, {"password", "a guess"}}, from);
@@ -121,8 +128,11 @@ TEST_F(PasswordWorkTest, LoginsBeyondTheQueueAreTurnedAwayAndNotCounted) {
 
 TEST_F(PasswordWorkTest, AViewersPasswordChangeIsHashedOffTheLoopAndItsFailuresLimited) {
   startWith(kKeyWorkQueue);
-  const std::string viewer = addUser(login(), "reception", "viewer");
+  send("/api/v1/auth/users/create",
+       {{"username", "reception"}, {"password", "viewer-pass-1"}, {"role", "viewer"}}, "",
+       loginNow());
   runJobs();
+  const std::string viewer = loginNow("reception", "viewer-pass-1");
   auto changed = send("/api/v1/auth/change-password",
                       {{"current_password", "viewer-pass-1"}, {"new_password", "viewer-pass-2"}},
                       "192.0.2.4", viewer);
@@ -147,8 +157,7 @@ TEST_F(PasswordWorkTest, AViewersPasswordChangeIsHashedOffTheLoopAndItsFailuresL
 
 TEST_F(PasswordWorkTest, BackupKeysAreDerivedOffTheLoop) {
   startWith(kKeyWorkQueue);
-  const std::string token = login();
-  runJobs();
+  const std::string token = loginNow();
   auto made = send("/api/v1/system/backup", {{"passphrase", "correct horse"}}, "", token);
   EXPECT_FALSE(*made);
   runJobs();
@@ -165,8 +174,7 @@ TEST_F(PasswordWorkTest, BackupKeysAreDerivedOffTheLoop) {
 // agent's own, and refuses more before any key is derived.
 TEST_F(PasswordWorkTest, ABackupAskingTooMuchWorkIsRefusedBeforeAnyKeyIsDerived) {
   startWith(kKeyWorkQueue);
-  const std::string token = login();
-  runJobs();
+  const std::string token = loginNow();
   struct Case {
     int logN, r, p;
     bool taken;
@@ -226,7 +234,9 @@ TEST_F(PasswordWorkTest, GuessesAtOneAccountFromManyAddressesArePacedButNotItsOw
   EXPECT_LE(checkedInTime, limits.accountBurst + turns + 1);
   EXPECT_GE(checkedInTime, limits.accountBurst);
   for (const auto& g : guesses) {
-    if (*g && (*g)->status != 401) EXPECT_EQ((*g)->status, 429);
+    if (*g && (*g)->status != 401) {
+      EXPECT_EQ((*g)->status, 429);
+    }
   }
 }
 
