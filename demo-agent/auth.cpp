@@ -98,10 +98,17 @@ AuthService::AuthService(const StateFiles& files, Clock& clock, int iterations,
       auto expires = parseIsoTime(s.value("expires_at", ""));
       std::string hash = s.value("token_sha256", "");
       if (!created || !expires || hash.size() != 64) continue;
-      sessions_[hash] =
-          Session{s.value("user_id", ""), *created, *expires, s.value("remember", false)};
+      sessions_[hash] = Session{s.value("user_id", ""), *created, *expires,
+                                s.value("remember", false), s.value("address", "")};
     }
     pruneSessions(sessions_);
+    // Where users hold sessions is where they log in from: the guard need not pace them
+    // there after a restart either.
+    for (const auto& [hash, session] : sessions_) {
+      if (const User* user = findUser(session.userId)) {
+        guard_.succeeded(user->username, session.address, LoginTurn{});
+      }
+    }
   }
 }
 
@@ -154,18 +161,18 @@ void AuthService::login(const Request& r, Reply reply) {
   if (username.size() > kMaxLoginNameBytes) throw HttpError{400, "The user name is too long."};
   checkGuarded(
       username, r.remoteAddress, std::move(password), nullptr,
-      [this, username, remember](bool matched) {
+      [this, username, remember, address = r.remoteAddress](bool matched) {
         if (!matched) return Response::text(401, "Wrong user name or password.");
-        return newSession(*findByName(username), remember);
+        return newSession(*findByName(username), remember, address);
       },
       std::move(reply));
 }
 
-Response AuthService::newSession(const User& user, bool remember) {
+Response AuthService::newSession(const User& user, bool remember, const std::string& address) {
   TimePoint now = clock_.now();
   std::string token = toHex(randomBytes(32));
   Session session{user.id, now, now + (remember ? kRememberedSessionLifetime : kSessionLifetime),
-                  remember};
+                  remember, address};
   Sessions next = sessions_;
   next[sha256Hex(token)] = session;
   pruneSessions(next);
@@ -465,7 +472,8 @@ void AuthService::saveSessions(Sessions next) {
                     {"user_id", s.userId},
                     {"created_at", isoTime(s.createdAt)},
                     {"expires_at", isoTime(s.expiresAt)},
-                    {"remember", s.remember}});
+                    {"remember", s.remember},
+                    {"address", s.address}});
   }
   files_.writeJson("sessions.json", {{"sessions", list}});
   sessions_ = std::move(next);

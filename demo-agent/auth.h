@@ -84,11 +84,12 @@ class AuthService {
     TimePoint createdAt;
     TimePoint expiresAt;
     bool remember = false;
+    std::string address = {};  // where it logged in from: trusted by the login guard
   };
   using Sessions = std::map<std::string, Session>;  // by token hash
 
   void login(const Request& r, Reply reply);
-  Response newSession(const User& user, bool remember);
+  Response newSession(const User& user, bool remember, const std::string& address);
   // Checks `password` of the account `name` for a client at `address`: through the guard,
   // then (perhaps later) on a worker thread; `answer` on the loop gets whether it matched
   // an account that has not changed meanwhile.

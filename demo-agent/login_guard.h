@@ -7,8 +7,9 @@
 //   address for every name (kLoginAttemptsPerAddress), each for kLoginLockTime.
 // - Each user name is paced, whatever the address: `accountBurst` checks at once, then one
 //   every `accountInterval`; a check over that waits its turn, or is refused when its turn
-//   is further than `maxWait` away. Addresses the name has logged in from lately (since
-//   the agent started) are not paced, so guessing from elsewhere never keeps the owner out.
+//   is further than `maxWait` away. Addresses the name has logged in from lately (the
+//   last few, and those of its sessions) are not paced, so guessing from elsewhere never
+//   keeps the owner out there.
 // - All checks together are paced the same way (`globalBurst`, `globalInterval`).
 // - Counters are kept for at most `capacity` names and addresses, room being made from
 //   those without an active lock or pacing in force. When none can be made, a check is not refused: it is

@@ -240,6 +240,31 @@ TEST_F(PasswordWorkTest, GuessesAtOneAccountFromManyAddressesArePacedButNotItsOw
   }
 }
 
+// Where the owner holds a session is where they log in from, after a restart too.
+TEST_F(PasswordWorkTest, TheOwnerIsNotPacedWhereTheirSessionIsAfterARestart) {
+  startWith(1000);
+  send("/api/v1/auth/login",
+       {{"username", "master"}, {"password", kDefaultAdminPassword}, {"remember", true}},
+       "198.51.100.1");
+  runJobs();
+  startWith(1000);  // the agent restarts
+  for (int i = 0; i < 40; ++i) {
+    guess("203.0.113." + std::to_string(i));
+    runJobs();
+  }
+  auto elsewhere = send("/api/v1/auth/login",
+                        {{"username", "master"}, {"password", kDefaultAdminPassword}},
+                        "192.0.2.1");
+  auto owner = send("/api/v1/auth/login",
+                    {{"username", "master"}, {"password", kDefaultAdminPassword}},
+                    "198.51.100.1");
+  runJobs();
+  ASSERT_TRUE(*owner);
+  EXPECT_EQ((*owner)->status, 200);
+  ASSERT_TRUE(*elsewhere);
+  EXPECT_EQ((*elsewhere)->status, 429);
+}
+
 // Everyone's failures together are paced too: past the burst, guesses wait their turn.
 TEST_F(PasswordWorkTest, FailuresFromEverywhereArePacedTogether) {
   LoginLimits limits;
