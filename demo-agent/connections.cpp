@@ -6,26 +6,14 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include "lent_stream.h"
+
 namespace velmora::agent {
 
 namespace {
 // Set on the remote address handed to libsoup with the connection, so that a request's
-// remote address leads back to its connection, and on the connection's socket.
+// remote address leads back to its connection.
 constexpr const char* kConnectionKey = "velmora-connection";
-
-// Closes `socket` a moment from now, once whoever waited on it has seen it end.
-void closeSoon(GSocket* socket) {
-  GSource* source = g_timeout_source_new(1000);
-  g_source_set_callback(
-      source,
-      [](gpointer data) {
-        g_socket_close(static_cast<GSocket*>(data), nullptr);
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(socket), g_object_unref);
-  g_source_attach(source, g_main_context_get_thread_default());
-  g_source_unref(source);
-}
 
 guint milliseconds(std::chrono::milliseconds d) {
   return static_cast<guint>(d.count() < 0 ? 0 : d.count());
@@ -52,11 +40,13 @@ struct ConnectionGate::Connection {
   GSocket* socket;  // tcp's
   GCancellable* cancellable;
   GSocketAddress* remote = nullptr;
-  GIOStream* tls = nullptr;       // while libsoup holds it
+  GIOStream* tls = nullptr;  // once the handshake has ended
+  GSocketAddress* local = nullptr;
+  GSource* nextRequest = nullptr;  // waits for the next request's first bytes
   GSource* firstBytes = nullptr;  // waits for the client's first message
   guint timer = 0;
   bool handshaking = false;
-  bool handedOver = false;  // libsoup has the stream; it goes when libsoup lets it go
+  bool handedOver = false;  // libsoup has been lent the stream for a request
   bool closed = false;      // closing; no longer counted
   bool queued = false;      // waiting for a place among the handshakes
   gint64 handshakeStartedAt = 0;
@@ -98,13 +88,17 @@ ConnectionGate::~ConnectionGate() {
       g_source_unref(c->firstBytes);
       c->firstBytes = nullptr;
     }
+    if (c->nextRequest) {
+      g_source_destroy(c->nextRequest);
+      g_source_unref(c->nextRequest);
+      c->nextRequest = nullptr;
+    }
     g_cancellable_cancel(c->cancellable);
-    // A handshake still running ends with its callback, a stream libsoup holds with its
-    // last reference: each closes the socket and frees the record then.
+    // A handshake still running ends with its callback, a stream lent to libsoup with its
+    // last reference: each frees the record then.
     if (c->handshaking || c->handedOver) {
       g_socket_shutdown(c->socket, TRUE, TRUE, nullptr);
     } else {
-      g_socket_close(c->socket, nullptr);
       release(c);
     }
   }
@@ -257,56 +251,99 @@ void ConnectionGate::handshakeEnded(GObject* tls, void* result, Connection* c) {
   }
   stopTimer(c);
   c->remote = g_socket_connection_get_remote_address(c->tcp, nullptr);
-  GSocketAddress* local = g_socket_connection_get_local_address(c->tcp, nullptr);
-  if (!c->remote || !local) {
-    if (local) g_object_unref(local);
-    g_object_unref(tls);
+  c->local = g_socket_connection_get_local_address(c->tcp, nullptr);
+  c->tls = G_IO_STREAM(tls);  // the gate's until the connection ends
+  if (!c->remote || !c->local) {
     gate->close(c);
     return;
   }
   g_object_set_data(G_OBJECT(c->remote), kConnectionKey, c);
-  g_object_set_data(G_OBJECT(c->socket), kConnectionKey, c);
-  c->handedOver = true;
   c->tick = ++gate->ticks_;
-  c->tls = G_IO_STREAM(tls);
-  g_object_weak_ref(
-      tls,
-      reinterpret_cast<GWeakNotify>(reinterpret_cast<void (*)()>(&ConnectionGate::onStreamGone)),
-      c);
-  const bool accepted =
-      soup_server_accept_iostream(gate->server_, G_IO_STREAM(tls), local, c->remote, nullptr);
-  g_object_unref(local);
-  g_object_unref(tls);  // libsoup holds it now; onStreamGone follows its last reference
-  if (accepted) gate->startTimer(c, gate->idleTimeout_);
+  gate->startTimer(c, gate->idleTimeout_);
+  gate->awaitRequest(c);
 }
 
-void ConnectionGate::onStreamGone(void* connection, GObject*) {
-  // The stream's last reference may go on another thread (a TLS worker); the record, its
-  // timer and the gate's set belong to the gate's loop, so the rest happens there.
+void ConnectionGate::awaitRequest(Connection* c) {
+  c->nextRequest = g_pollable_input_stream_create_source(
+      G_POLLABLE_INPUT_STREAM(g_io_stream_get_input_stream(c->tls)), nullptr);
+  g_source_set_callback(c->nextRequest, G_SOURCE_FUNC(&ConnectionGate::onRequestBytes), c,
+                        nullptr);
+  g_source_attach(c->nextRequest, g_main_context_get_thread_default());
+}
+
+// The first bytes of a request, read here so that libsoup is lent the connection only with
+// a request on it (given the end of a connection before any request, libsoup 3.2 keeps it
+// for good).
+int ConnectionGate::onRequestBytes(GObject* input, void* connection) {
   auto* c = static_cast<Connection*>(connection);
-  g_main_context_invoke(c->context, &ConnectionGate::onStreamGoneOnLoop, c);
+  char buffer[16384];
+  GError* error = nullptr;
+  const gssize n = g_pollable_input_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(input), buffer,
+                                                            sizeof buffer, nullptr, &error);
+  if (n < 0 && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_WOULD_BLOCK)) {
+    g_error_free(error);
+    return G_SOURCE_CONTINUE;  // a record not yet whole, or none with data
+  }
+  g_clear_error(&error);
+  g_source_unref(c->nextRequest);
+  c->nextRequest = nullptr;
+  if (n <= 0) {
+    c->gate->close(c);  // the client has gone, or the connection failed
+  } else {
+    c->gate->lend(c, std::string(buffer, static_cast<std::size_t>(n)));
+  }
+  return G_SOURCE_REMOVE;
 }
 
-int ConnectionGate::onStreamGoneOnLoop(void* connection) {
+void ConnectionGate::lend(Connection* c, std::string prefix) {
+  GIOStream* lent = lendStream(c->tls, std::move(prefix));
+  c->handedOver = true;
+  g_object_weak_ref(
+      G_OBJECT(lent),
+      reinterpret_cast<GWeakNotify>(reinterpret_cast<void (*)()>(&ConnectionGate::onReturned)), c);
+  soup_server_accept_iostream(server_, lent, c->local, c->remote, nullptr);
+  g_object_unref(lent);  // libsoup holds it now; onReturned follows its last reference
+}
+
+void ConnectionGate::onReturned(void* connection, GObject*) {
+  // The last reference may go on another thread; the record, its timer and the gate's set
+  // belong to the gate's loop, so the rest happens there.
+  auto* c = static_cast<Connection*>(connection);
+  g_main_context_invoke(c->context, &ConnectionGate::onReturnedOnLoop, c);
+}
+
+int ConnectionGate::onReturnedOnLoop(void* connection) {
   auto* c = static_cast<Connection*>(connection);
   c->handedOver = false;
-  c->tls = nullptr;
-  if (c->gate) {
+  if (!c->gate) {
+    release(c);
+  } else if (c->closed) {
     c->gate->connections_.erase(c);
-    stopTimer(c);
+    release(c);
+  } else {
+    c->gate->awaitRequest(c);  // kept open for the next request
   }
-  g_socket_close(c->socket, nullptr);
-  release(c);
   return G_SOURCE_REMOVE;
 }
 
 void ConnectionGate::release(Connection* c) {
   stopTimer(c);
-  g_object_set_data(G_OBJECT(c->socket), kConnectionKey, nullptr);
+  if (c->nextRequest) {
+    g_source_destroy(c->nextRequest);
+    g_source_unref(c->nextRequest);
+  }
   if (c->remote) {
     g_object_set_data(G_OBJECT(c->remote), kConnectionKey, nullptr);
     g_object_unref(c->remote);
   }
+  if (c->local) g_object_unref(c->local);
+  // Ended first, the socket makes the close notice of TLS fail at once rather than wait.
+  g_socket_shutdown(c->socket, TRUE, TRUE, nullptr);
+  if (c->tls) {
+    g_io_stream_close(c->tls, nullptr, nullptr);
+    g_object_unref(c->tls);
+  }
+  g_socket_close(c->socket, nullptr);
   g_object_unref(c->cancellable);
   g_object_unref(c->tcp);
   g_main_context_unref(c->context);
@@ -321,28 +358,21 @@ void ConnectionGate::close(Connection* c) {
     std::erase(queue_, c);
   }
   stopTimer(c);
-  if (c->firstBytes) {
-    g_source_destroy(c->firstBytes);
-    g_source_unref(c->firstBytes);
-    c->firstBytes = nullptr;
+  for (GSource** source : {&c->firstBytes, &c->nextRequest}) {
+    if (*source) {
+      g_source_destroy(*source);
+      g_source_unref(*source);
+      *source = nullptr;
+    }
   }
   g_cancellable_cancel(c->cancellable);
-  if (c->handshaking) {
-    // The handshake's thread waits on the socket: ended both ways, it wakes with the end
-    // of the connection, and the handshake's end closes the socket.
+  if (c->handshaking || c->handedOver) {
+    // Another waits on the socket (a handshake's thread, libsoup reading the request):
+    // ended both ways, it wakes with the end of the connection; the end of the handshake,
+    // or libsoup letting go of what it was lent, frees the record then.
     g_socket_shutdown(c->socket, TRUE, TRUE, nullptr);
     return;
   }
-  if (c->handedOver) {
-    // libsoup may wait on the socket for the next request: ended both ways, it wakes with
-    // the end of the connection, and the socket is closed a moment later. (libsoup 3.2
-    // keeps a connection that ends between requests without closing it or letting its
-    // stream go: the record stays with the stream, no longer counted.)
-    g_socket_shutdown(c->socket, TRUE, TRUE, nullptr);
-    closeSoon(c->socket);
-    return;
-  }
-  g_socket_close(c->socket, nullptr);
   connections_.erase(c);
   release(c);
 }
@@ -376,23 +406,12 @@ ConnectionGate::Connection* ConnectionGate::connectionOf(SoupServerMessage* msg)
   return c && connections_.count(c) ? c : nullptr;
 }
 
-void ConnectionGate::peerGone(GSocket* socket) {
-  auto* c = static_cast<Connection*>(g_object_get_data(G_OBJECT(socket), kConnectionKey));
-  if (c && c->gate) {
-    c->gate->close(c);
-  } else {
-    g_socket_shutdown(socket, TRUE, TRUE, nullptr);
-    closeSoon(socket);
-  }
-}
-
 std::size_t ConnectionGate::openConnections() const {
   return counts().open;
 }
 
-GSocket* ConnectionGate::socketOf(SoupServerMessage* msg) const {
-  Connection* c = connectionOf(msg);
-  return c ? c->socket : nullptr;
+void ConnectionGate::drop(SoupServerMessage* msg) {
+  close(connectionOf(msg));
 }
 
 void ConnectionGate::requestStarted(SoupServerMessage* msg) {

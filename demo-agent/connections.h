@@ -71,12 +71,10 @@ class ConnectionGate {
   // Writes `answer` (a whole HTTP answer) on the connection of `msg` and closes it, so
   // that nothing more of the request is read.
   void refuse(SoupServerMessage* msg, const std::string& answer);
-  // The TCP socket under the connection of `msg`; null when there is none.
-  GSocket* socketOf(SoupServerMessage* msg) const;
+  // Closes the connection of `msg` without an answer.
+  void drop(SoupServerMessage* msg);
   // Connections accepted and not yet closed.
   std::size_t openConnections() const;
-  // The client of the connection of `socket` has gone: it is closed.
-  static void peerGone(GSocket* socket);
   struct Counts {
     std::size_t open = 0;         // accepted and not yet closed
     std::size_t waiting = 0;      // for the client's first bytes
@@ -93,8 +91,13 @@ class ConnectionGate {
   static int onFirstBytes(GSocket* socket, unsigned condition, void* connection);
   static void onHandshake(GObject* tls, void* result, void* connection);
   static int onTimer(void* connection);
-  static void onStreamGone(void* connection, GObject* stream);
-  static int onStreamGoneOnLoop(void* connection);
+  // Between requests: waits for the next one's first bytes, and lends libsoup the
+  // connection with them.
+  void awaitRequest(Connection* c);
+  static int onRequestBytes(GObject* input, void* connection);
+  void lend(Connection* c, std::string prefix);
+  static void onReturned(void* connection, GObject* stream);
+  static int onReturnedOnLoop(void* connection);
 
   Connection* connectionOf(SoupServerMessage* msg) const;
   // Makes room for a new connection from `address`; false when it must be refused.

@@ -2,17 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include <libsoup/soup.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "connections.h"
 
@@ -29,91 +24,6 @@ std::string lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return text;
-}
-
-// libsoup 3.2 reads the end of a connection that the client closed after a finished
-// exchange, but never closes its own side: the socket stays in CLOSE-WAIT, a descriptor
-// for every connection a client opens and closes, until the agent runs out of them. After
-// each exchange a watch waits on the connection; when the client has gone (a read would
-// give end of file) the gate closes it. Data waiting to be read is libsoup's (the next
-// request, or the close notice of TLS just before the end): the watch looks again once
-// libsoup has had its turn, a few times, then once a second, so it never spins on data
-// that libsoup leaves waiting.
-constexpr const char* kIdleWatchKey = "velmora-idle-watch";
-constexpr const char* kIdleStepsKey = "velmora-idle-steps";
-constexpr int kQuickLooks = 3;
-
-void watchIdleConnection(GSocket* socket);
-
-void watchIdleConnectionLater(GSocket* socket, guint delayMs) {
-  GSource* source = delayMs == 0 ? g_idle_source_new() : g_timeout_source_new(delayMs);
-  g_source_set_callback(
-      source,
-      [](gpointer data) {
-        watchIdleConnection(static_cast<GSocket*>(data));
-        return G_SOURCE_REMOVE;
-      },
-      g_object_ref(socket), g_object_unref);
-  g_source_attach(source, g_main_context_get_thread_default());
-  g_source_unref(source);
-}
-
-gboolean onIdleConnection(GSocket* socket, GIOCondition, gpointer) {
-  GObject* object = G_OBJECT(socket);
-  if (g_socket_is_closed(socket)) {
-    g_object_set_data(object, kIdleWatchKey, nullptr);
-    return G_SOURCE_REMOVE;
-  }
-  char byte = 0;
-  const ssize_t peeked = ::recv(g_socket_get_fd(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-  if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-    g_object_set_data(object, kIdleStepsKey, nullptr);
-    return G_SOURCE_CONTINUE;  // nothing there after all
-  }
-  g_object_set_data(object, kIdleWatchKey, nullptr);
-  if (peeked <= 0) {
-    ConnectionGate::peerGone(socket);  // the client has gone, or the connection failed
-    return G_SOURCE_REMOVE;
-  }
-  const int steps = GPOINTER_TO_INT(g_object_get_data(object, kIdleStepsKey)) + 1;
-  g_object_set_data(object, kIdleStepsKey, GINT_TO_POINTER(steps));
-  watchIdleConnectionLater(socket, steps <= kQuickLooks ? 0 : 1000);
-  return G_SOURCE_REMOVE;
-}
-
-void watchIdleConnection(GSocket* socket) {
-  if (g_socket_is_closed(socket) || g_object_get_data(G_OBJECT(socket), kIdleWatchKey)) return;
-  g_object_set_data(G_OBJECT(socket), kIdleWatchKey, GINT_TO_POINTER(1));
-  GSource* source = g_socket_create_source(socket, G_IO_IN, nullptr);
-  g_source_set_callback(source, G_SOURCE_FUNC(onIdleConnection), nullptr, nullptr);
-  g_source_attach(source, g_main_context_get_thread_default());
-  g_source_unref(source);
-}
-
-// libsoup reads a further request on a connection only while its server has a listener of
-// its own; the gate accepts every connection here, so the server is given one that no
-// client can reach: a local socket whose name is removed as soon as it listens.
-GSocket* unreachableListener() {
-  char dir[] = "/tmp/velmora-agent-XXXXXX";
-  if (!g_mkdtemp_full(dir, 0700)) throw std::runtime_error("cannot make a temporary directory");
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string path = std::string(dir) + "/listener";
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool listening = fd >= 0 &&
-                         ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                         ::listen(fd, 1) == 0;
-  const int bindError = errno;
-  ::unlink(path.c_str());
-  ::rmdir(dir);
-  GSocket* socket = listening ? g_socket_new_from_fd(fd, nullptr) : nullptr;
-  if (!socket) {
-    if (fd >= 0) ::close(fd);
-    throw std::runtime_error(std::string("cannot make the keep-alive listener: ") +
-                             std::strerror(bindError));
-  }
-  return socket;
 }
 
 // The values of every Content-Length header of a request.
@@ -181,17 +91,6 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
   gate_ = std::make_unique<ConnectionGate>(server_, cert, options_.handshakeTimeout,
                                            options_.idleTimeout, options_.limits);
   g_object_unref(cert);
-  keepAlive_ = unreachableListener();
-  GError* listenError = nullptr;
-  if (!soup_server_listen_socket(server_, keepAlive_, static_cast<SoupServerListenOptions>(0),
-                                 &listenError)) {
-    std::string text = listenError->message;
-    g_error_free(listenError);
-    gate_.reset();
-    g_object_unref(keepAlive_);
-    g_object_unref(server_);
-    throw std::runtime_error("cannot keep connections alive: " + text);
-  }
   // Refuse a body that is too large: an announced one before it is read, one without a
   // length once it passes the limit.
   g_signal_connect(server_, "request-started",
@@ -202,12 +101,7 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
                    this);
   g_signal_connect(server_, "request-finished",
                    G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer self) {
-                     ConnectionGate& gate = *static_cast<Server*>(self)->gate_;
-                     if (GSocket* socket = gate.socketOf(msg)) {
-                       g_object_set_data(G_OBJECT(socket), kIdleStepsKey, nullptr);
-                       watchIdleConnection(socket);
-                     }
-                     gate.requestEnded(msg);
+                     static_cast<Server*>(self)->gate_->requestEnded(msg);
                    }),
                    this);
   g_signal_connect(server_, "request-aborted",
@@ -221,9 +115,7 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
   std::string host = options_.host == "localhost" ? "127.0.0.1" : options_.host;
   GInetAddress* address = g_inet_address_new_from_string(host.c_str());
   if (!address) {
-    soup_server_disconnect(server_);
     gate_.reset();
-    g_object_unref(keepAlive_);
     g_object_unref(server_);
     throw std::runtime_error("not an IP address: " + options_.host);
   }
@@ -233,9 +125,7 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
     port_ = gate_->listen(socketAddress);
   } catch (const std::runtime_error& e) {
     g_object_unref(socketAddress);
-    soup_server_disconnect(server_);
     gate_.reset();
-    g_object_unref(keepAlive_);
     g_object_unref(server_);
     throw std::runtime_error("cannot listen on " + options_.host + ":" +
                              std::to_string(options_.port) + ": " + e.what());
@@ -254,7 +144,6 @@ ConnectionGate::Counts Server::connectionCounts() const {
 Server::~Server() {
   soup_server_disconnect(server_);
   gate_.reset();
-  g_object_unref(keepAlive_);
   g_object_unref(server_);
 }
 
@@ -349,11 +238,13 @@ void Server::onRequest(SoupServer*, void* message, const char* path, void* query
   g_object_ref(msg);
   std::string line = escapeForLog(request.method) + " " + escapeForLog(request.path);
   LogSink log = server->options_.log;
-  server->agent_.dispatch(std::move(request), [exchange, line, log](Response r) {
+  ConnectionGate* gate = server->gate_.get();
+  server->agent_.dispatch(std::move(request), [exchange, line, log, gate](Response r) {
     exchange->replied = true;
     if (r.drop) {
-      // Take the connection from the server and close it: the client sees it drop.
+      // Close the connection and take the request from the server: the client sees it drop.
       log(line + " dropped");
+      gate->drop(exchange->message);
       GIOStream* stream = soup_server_message_steal_connection(exchange->message);
       if (stream) {
         g_io_stream_close(stream, nullptr, nullptr);

@@ -59,7 +59,6 @@ class Server {
   ServerOptions options_;
   SoupServer* server_ = nullptr;
   std::unique_ptr<ConnectionGate> gate_;
-  GSocket* keepAlive_ = nullptr;  // see the constructor
   std::uint16_t port_ = 0;
 };
 
