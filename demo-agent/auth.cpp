@@ -249,21 +249,19 @@ void AuthService::checkGuarded(const std::string& name, const std::string& addre
 }
 
 void AuthService::hashThen(std::string password,
-                           std::function<Response(const std::string& record)> answer,
-                           Reply reply) {
+                           std::function<Response(const std::string& record)> answer, Reply reply) {
   auto record = std::make_shared<std::string>();
   const int iterations = iterations_;
-  const bool accepted = offload_(
-      [record, password = std::move(password), iterations] {
-        *record = hashPassword(password, iterations);
-      },
-      [alive = std::weak_ptr<bool>(alive_), record, answer, reply] {
-        if (alive.expired()) return;
-        reply(answerOf([&] {
-          if (record->empty()) throw std::runtime_error("the password could not be hashed");
-          return answer(*record);
-        }));
-      });
+  const bool accepted = offload_([record, password = std::move(password),
+                                  iterations] { *record = hashPassword(password, iterations); },
+                                 [alive = std::weak_ptr<bool>(alive_), record, answer, reply] {
+                                   if (alive.expired()) return;
+                                   reply(answerOf([&] {
+                                     if (record->empty())
+                                       throw std::runtime_error("the password could not be hashed");
+                                     return answer(*record);
+                                   }));
+                                 });
   if (!accepted) reply(busy());
 }
 
@@ -273,8 +271,7 @@ Response AuthService::logout(const Request& r) {
   try {
     saveSessions(std::move(next));
   } catch (const std::runtime_error& e) {
-    throw HttpError{500, std::string("The logout cannot be saved; the session stays: ") +
-                             e.what()};
+    throw HttpError{500, std::string("The logout cannot be saved; the session stays: ") + e.what()};
   }
   return Response::json({{"status", "logged_out"}});
 }

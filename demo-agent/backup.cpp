@@ -100,17 +100,17 @@ void BackupService::registerRoutes(Router& router) {
 
 void BackupService::offload(std::function<void()> work, std::function<Response()> answer,
                             Reply reply) {
-  const bool accepted = agent_.offload()(std::move(work), [alive = std::weak_ptr<bool>(alive_),
-                                                           answer, reply] {
-    if (alive.expired()) return;
-    try {
-      reply(answer());
-    } catch (const HttpError& e) {
-      reply(Response::text(e.status, e.message));
-    } catch (const std::exception& e) {
-      reply(Response::text(500, std::string("Internal error: ") + e.what()));
-    }
-  });
+  const bool accepted =
+      agent_.offload()(std::move(work), [alive = std::weak_ptr<bool>(alive_), answer, reply] {
+        if (alive.expired()) return;
+        try {
+          reply(answer());
+        } catch (const HttpError& e) {
+          reply(Response::text(e.status, e.message));
+        } catch (const std::exception& e) {
+          reply(Response::text(500, std::string("Internal error: ") + e.what()));
+        }
+      });
   if (!accepted) {
     Response busy = Response::text(503, "The agent is busy; try again in a moment.");
     busy.headers.emplace("Retry-After", "1");
@@ -123,10 +123,11 @@ void BackupService::create(const Request& r, Reply reply) {
   if (passphrase.size() < kMinPassphraseLength) {
     throw HttpError{400, "The passphrase must have at least 8 characters."};
   }
-  auto content = std::make_shared<const Json>(Json{{"format", kFormat},
-                                                   {"created_at", isoTime(agent_.clock().now())},
-                                                   {"agent_version", agent_.system().agentVersion()},
-                                                   {"state", agent_.exportState()}});
+  auto content =
+      std::make_shared<const Json>(Json{{"format", kFormat},
+                                        {"created_at", isoTime(agent_.clock().now())},
+                                        {"agent_version", agent_.system().agentVersion()},
+                                        {"state", agent_.exportState()}});
   auto backup = std::make_shared<std::string>();
   offload(
       [content, backup, passphrase, kdf = agent_.options().backupKdf] {

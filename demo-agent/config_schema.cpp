@@ -19,7 +19,7 @@ struct Range {
   long long max;
 };
 constexpr long long kInt32Max = std::numeric_limits<std::int32_t>::max();
-constexpr Range kPort{0, 65535};  // 0: none
+constexpr Range kPort{0, 65535};   // 0: none
 constexpr Range kVlanId{0, 4094};  // 0: no VLAN
 constexpr Range kMtu{68, 65535};
 constexpr Range kSid{0, std::numeric_limits<std::uint32_t>::max()};
@@ -66,17 +66,17 @@ const Record& schedule() {
 }
 const Record& nat() {
   static const Record r{{integer("external_port", 0, kPort), text("internal_ip"),
-                         text("external_ip", "", Write::notEmpty), integer("internal_port", 0, kPort),
-                         text("protocol", "tcp")}};
+                         text("external_ip", "", Write::notEmpty),
+                         integer("internal_port", 0, kPort), text("protocol", "tcp")}};
   return r;
 }
 const Record& policy() {
-  static const Record r{{text("id"), text("name"), flag("enabled", true), integer("priority", 100, kWhole),
-                         text("source_zone", "ANY"), text("dest_zone", "ANY"),
-                         text("source_obj", "ANY"), text("dest_obj", "ANY"), text("service", "ANY"),
-                         text("action", "accept"), optionalRecord("nat", nat()),
-                         flag("logging", false), text("description"), flag("local", false),
-                         flag("critical", false), flag("protected", false),
+  static const Record r{{text("id"), text("name"), flag("enabled", true),
+                         integer("priority", 100, kWhole), text("source_zone", "ANY"),
+                         text("dest_zone", "ANY"), text("source_obj", "ANY"),
+                         text("dest_obj", "ANY"), text("service", "ANY"), text("action", "accept"),
+                         optionalRecord("nat", nat()), flag("logging", false), text("description"),
+                         flag("local", false), flag("critical", false), flag("protected", false),
                          optionalRecord("schedule", schedule())}};
   return r;
 }
@@ -86,7 +86,8 @@ const Record& reservation() {
 }
 const Record& dhcp() {
   static const Record r{{flag("enabled", false), text("range_start"), text("range_end"),
-                         text("gateway"), texts("dns_servers"), integer("lease_time_sec", 86400, kCount),
+                         text("gateway"), texts("dns_servers"),
+                         integer("lease_time_sec", 86400, kCount),
                          records("reservations", reservation())}};
   return r;
 }
@@ -104,8 +105,8 @@ const Record& zone() {
 }
 const Record& objectSource() {
   static const Record r{{text("kind"), text("url"), text("country_code"),
-                         integer("refresh_hours", 24, kCount), text("last_updated"), text("last_error"),
-                         integer("entry_count", 0, kCount)}};
+                         integer("refresh_hours", 24, kCount), text("last_updated"),
+                         text("last_error"), integer("entry_count", 0, kCount)}};
   return r;
 }
 const Record& object() {
@@ -119,9 +120,9 @@ const Record& service() {
   return r;
 }
 const Record& settings() {
-  static const Record r{{text("hostname", "velmora"), integer("api_port", 8443, kPort), text("mode"),
-                         integer("rollback_timeout_sec", 30, kWhole), texts("allowed_management_lan"),
-                         text("timezone")}};
+  static const Record r{{text("hostname", "velmora"), integer("api_port", 8443, kPort),
+                         text("mode"), integer("rollback_timeout_sec", 30, kWhole),
+                         texts("allowed_management_lan"), text("timezone")}};
   return r;
 }
 const Record& staticRoute() {
@@ -167,9 +168,9 @@ const Record& peer() {
   return r;
 }
 const Record& wireguard() {
-  static const Record r{{flag("enabled", false), integer("listen_port", 51820, kPort), text("address"),
-                         text("endpoint"), text("server_public_key", "", Write::never),
-                         records("peers", peer())}};
+  static const Record r{{flag("enabled", false), integer("listen_port", 51820, kPort),
+                         text("address"), text("endpoint"),
+                         text("server_public_key", "", Write::never), records("peers", peer())}};
   return r;
 }
 const Record& disabledSignature() {
@@ -199,16 +200,17 @@ const Record& ntp() {
   return r;
 }
 const Record& sniBackend() {
-  static const Record r{
-      {texts("hostnames", Write::notEmpty), text("target_ip", "", Write::notEmpty),
-       integer("target_port", 0, kPort, Write::notEmpty), text("local_service", "", Write::notEmpty)}};
+  static const Record r{{texts("hostnames", Write::notEmpty),
+                         text("target_ip", "", Write::notEmpty),
+                         integer("target_port", 0, kPort, Write::notEmpty),
+                         text("local_service", "", Write::notEmpty)}};
   return r;
 }
 const Record& sniRoute() {
-  static const Record r{{text("id"), text("name"), flag("enabled", true),
-                         integer("listen_port", 443, kPort), text("external_ip", "", Write::notEmpty),
-                         records("backends", sniBackend()),
-                         optionalRecord("default_backend", sniBackend())}};
+  static const Record r{
+      {text("id"), text("name"), flag("enabled", true), integer("listen_port", 443, kPort),
+       text("external_ip", "", Write::notEmpty), records("backends", sniBackend()),
+       optionalRecord("default_backend", sniBackend())}};
   return r;
 }
 const Record& root() {

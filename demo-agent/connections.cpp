@@ -43,14 +43,14 @@ struct ConnectionGate::Connection {
   GIOStream* tls = nullptr;  // once the handshake has ended
   GSocketAddress* local = nullptr;
   GSource* nextRequest = nullptr;  // waits for the next request's first bytes
-  GSource* firstBytes = nullptr;  // waits for the client's first message
+  GSource* firstBytes = nullptr;   // waits for the client's first message
   guint timer = 0;
   bool handshaking = false;
   bool handedOver = false;  // libsoup has been lent the stream for a request
   bool closed = false;      // closing; no longer counted
   bool queued = false;      // waiting for a place among the handshakes
   gint64 handshakeStartedAt = 0;
-  int requests = 0;         // in progress
+  int requests = 0;          // in progress
   std::string address = {};  // the client's
   // When it was accepted, its handshake began or its last request ended, whichever came
   // last: the order in which connections make room.
@@ -71,7 +71,8 @@ ConnectionGate::ConnectionGate(SoupServer* server, GTlsCertificate* certificate,
 
 ConnectionGate::~ConnectionGate() {
   if (recheck_) {
-    GSource* source = g_main_context_find_source_by_id(g_main_context_get_thread_default(), recheck_);
+    GSource* source =
+        g_main_context_find_source_by_id(g_main_context_get_thread_default(), recheck_);
     if (source) g_source_destroy(source);
   }
   queue_.clear();
@@ -153,10 +154,10 @@ int ConnectionGate::onFirstBytes(GSocket*, unsigned, void* connection) {
   c->firstBytes = nullptr;
   ConnectionGate* gate = c->gate;
   const auto open = std::chrono::microseconds(g_get_monotonic_time() - c->openedAt);
-  gate->startTimer(c, std::min(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                   gate->handshakeTimeout_ -
-                                   std::chrono::ceil<std::chrono::milliseconds>(open)),
-                               gate->limits_.afterFirstBytes));
+  gate->startTimer(
+      c, std::min(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      gate->handshakeTimeout_ - std::chrono::ceil<std::chrono::milliseconds>(open)),
+                  gate->limits_.afterFirstBytes));
   c->queued = true;
   gate->queue_.push_back(c);
   gate->runQueue();
@@ -176,8 +177,8 @@ void ConnectionGate::runQueue() {
       if (!longest || c->handshakeStartedAt < longest->handshakeStartedAt) longest = c;
     }
     if (running >= limits_.handshakes) {
-      const gint64 due = longest->handshakeStartedAt +
-                         std::chrono::microseconds(limits_.evictAfter).count();
+      const gint64 due =
+          longest->handshakeStartedAt + std::chrono::microseconds(limits_.evictAfter).count();
       if (g_get_monotonic_time() < due) {
         if (recheck_ == 0) {
           const auto wait = (due - g_get_monotonic_time()) / 1000 + 1;
@@ -207,10 +208,10 @@ void ConnectionGate::runQueue() {
 void ConnectionGate::startHandshake(Connection* c) {
   GError* error = nullptr;
   // As g_tls_server_connection_new, without a certificate store.
-  auto* tls = static_cast<GIOStream*>(g_initable_new(
-      g_tls_backend_get_server_connection_type(g_tls_backend_get_default()), nullptr, &error,
-      "base-io-stream", c->tcp, "certificate", certificate_, "database",
-      static_cast<GTlsDatabase*>(nullptr), nullptr));
+  auto* tls = static_cast<GIOStream*>(
+      g_initable_new(g_tls_backend_get_server_connection_type(g_tls_backend_get_default()), nullptr,
+                     &error, "base-io-stream", c->tcp, "certificate", certificate_, "database",
+                     static_cast<GTlsDatabase*>(nullptr), nullptr));
   if (!tls) {
     g_clear_error(&error);
     close(c);
@@ -266,8 +267,7 @@ void ConnectionGate::handshakeEnded(GObject* tls, void* result, Connection* c) {
 void ConnectionGate::awaitRequest(Connection* c) {
   c->nextRequest = g_pollable_input_stream_create_source(
       G_POLLABLE_INPUT_STREAM(g_io_stream_get_input_stream(c->tls)), nullptr);
-  g_source_set_callback(c->nextRequest, G_SOURCE_FUNC(&ConnectionGate::onRequestBytes), c,
-                        nullptr);
+  g_source_set_callback(c->nextRequest, G_SOURCE_FUNC(&ConnectionGate::onRequestBytes), c, nullptr);
   g_source_attach(c->nextRequest, g_main_context_get_thread_default());
 }
 

@@ -7,13 +7,13 @@
 // a hundred connections that send nothing, or one byte, would hold a hundred threads, and
 // a new client would wait behind them. Here a connection gets its handshake only once the
 // client has sent something, a few handshakes run at a time (the newest waiting first; the
-// one running longest makes room after a short while), and a connection is closed when its handshake has not ended within
-// the handshake time-out (and soon after its first bytes), or when no request has been
-// in progress on it for the idle time-out. Connections are counted per client address
-// and in total: past a limit the oldest connection still in its handshake, or else the
-// one idle longest, makes room, and a new one is refused only when neither exists.
-// A server connection carries no certificate store: the agent asks no client for a
-// certificate, and loading the system's store cost megabytes per connection.
+// one running longest makes room after a short while), and a connection is closed when its
+// handshake has not ended within the handshake time-out (and soon after its first bytes), or when
+// no request has been in progress on it for the idle time-out. Connections are counted per client
+// address and in total: past a limit the oldest connection still in its handshake, or else the one
+// idle longest, makes room, and a new one is refused only when neither exists. A server connection
+// carries no certificate store: the agent asks no client for a certificate, and loading the
+// system's store cost megabytes per connection.
 
 #include <chrono>
 #include <cstdint>
@@ -44,7 +44,7 @@ struct ConnectionLimits {
   std::size_t handshakes = 8;  // running at once, each on a worker thread
   // A handshake running this long makes room for a new one when as many run as allowed.
   std::chrono::milliseconds evictAfter{250};
-  int backlog = 512;           // connections the system queues before they are accepted
+  int backlog = 512;  // connections the system queues before they are accepted
   // A handshake ends this soon after the client's first bytes (and within the handshake
   // time-out from the opening).
   std::chrono::milliseconds afterFirstBytes{3000};
@@ -120,7 +120,7 @@ class ConnectionGate {
   ConnectionLimits limits_;
   GSocketService* service_ = nullptr;
   std::set<Connection*> connections_;
-  std::uint64_t ticks_ = 0;  // orders accepts, handshakes and ends of requests
+  std::uint64_t ticks_ = 0;         // orders accepts, handshakes and ends of requests
   std::vector<Connection*> queue_;  // ready for their handshake, the newest last
   unsigned recheck_ = 0;            // a timer to look at the queue again
 };

@@ -99,10 +99,9 @@ void lentInputPollableInit(GPollableInputStreamInterface* iface) {
   iface->create_source = [](GPollableInputStream* stream, GCancellable* cancellable) {
     VelmoraLentInput* self = VELMORA_LENT_INPUT(stream);
     // With a prefix left, readable at once.
-    GSource* child = self->prefix->empty()
-                         ? g_pollable_input_stream_create_source(
-                               G_POLLABLE_INPUT_STREAM(self->inner), nullptr)
-                         : g_timeout_source_new(0);
+    GSource* child = self->prefix->empty() ? g_pollable_input_stream_create_source(
+                                                 G_POLLABLE_INPUT_STREAM(self->inner), nullptr)
+                                           : g_timeout_source_new(0);
     GSource* source = g_pollable_source_new_full(stream, child, cancellable);
     g_source_unref(child);
     return source;
@@ -133,8 +132,7 @@ static void velmora_lent_output_class_init(VelmoraLentOutputClass* klass) {
     return g_output_stream_write(VELMORA_LENT_OUTPUT(stream)->inner, buffer, count, cancellable,
                                  error);
   };
-  output->flush = [](GOutputStream* stream, GCancellable* cancellable,
-                     GError** error) -> gboolean {
+  output->flush = [](GOutputStream* stream, GCancellable* cancellable, GError** error) -> gboolean {
     return g_output_stream_flush(VELMORA_LENT_OUTPUT(stream)->inner, cancellable, error);
   };
   output->close_fn = [](GOutputStream*, GCancellable*, GError**) -> gboolean { return TRUE; };

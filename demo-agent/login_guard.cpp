@@ -11,27 +11,25 @@ constexpr std::size_t kTrustedAddresses = 8;
 }  // namespace
 
 LoginGuard::LoginGuard(LoginLimits limits)
-    : limits_(limits),
-      global_{static_cast<double>(limits.globalBurst)},
-      crowd_{1.0} {}
+    : limits_(limits), global_{static_cast<double>(limits.globalBurst)}, crowd_{1.0} {}
 
 Millis LoginGuard::Pacer::take(TimePoint now, int burst, Millis interval) {
   if (now > refilled) {
-    const double earned = std::chrono::duration<double>(now - refilled) /
-                          std::chrono::duration<double>(interval);
+    const double earned =
+        std::chrono::duration<double>(now - refilled) / std::chrono::duration<double>(interval);
     tokens = std::min<double>(burst, tokens + earned);
     refilled = now;
   }
   tokens -= 1;
   if (tokens >= 0) return Millis(0);
-  return Millis(static_cast<Millis::rep>(std::ceil(-tokens * static_cast<double>(interval.count()))));
+  return Millis(
+      static_cast<Millis::rep>(std::ceil(-tokens * static_cast<double>(interval.count()))));
 }
 
 bool LoginGuard::Pacer::resting(TimePoint now, Millis interval) const {
-  const double earned =
-      now > refilled ? std::chrono::duration<double>(now - refilled) /
-                           std::chrono::duration<double>(interval)
-                     : 0.0;
+  const double earned = now > refilled ? std::chrono::duration<double>(now - refilled) /
+                                             std::chrono::duration<double>(interval)
+                                       : 0.0;
   return tokens + earned >= 1;
 }
 
@@ -155,8 +153,7 @@ LoginGuard::Pacer* LoginGuard::pacerOf(const std::string& name, TimePoint now) {
   auto it = paced_.find(name);
   if (it != paced_.end()) return &it->second;
   if (tracked() + 1 > limits_.capacity && !makeRoom(now, 1, nullptr)) return nullptr;
-  return &paced_.emplace(name, Pacer{static_cast<double>(limits_.accountBurst), now})
-              .first->second;
+  return &paced_.emplace(name, Pacer{static_cast<double>(limits_.accountBurst), now}).first->second;
 }
 
 // Drops what holds nothing back, pacers at rest first, then counters of names, then of
@@ -192,7 +189,7 @@ bool LoginGuard::makeRoom(TimePoint now, std::size_t needed, const NameKey* keep
   std::size_t size = tracked();
   const std::size_t kept = size - candidates.size();
   const std::size_t target = limits_.capacity * 3 / 4;
-  const std::size_t goal = kept + needed <= target ? target
+  const std::size_t goal = kept + needed <= target      ? target
                            : limits_.capacity >= needed ? limits_.capacity - needed
                                                         : 0;
   for (Candidate& c : candidates) {

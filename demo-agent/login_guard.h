@@ -12,8 +12,8 @@
 //   keeps the owner out there.
 // - All checks together are paced the same way (`globalBurst`, `globalInterval`).
 // - Counters are kept for at most `capacity` names and addresses, room being made from
-//   those without an active lock or pacing in force. When none can be made, a check is not refused: it is
-//   paced with every other check that found no room (`crowdInterval`).
+//   those without an active lock or pacing in force. When none can be made, a check is not refused:
+//   it is paced with every other check that found no room (`crowdInterval`).
 // A check that succeeds, or does not run after all, gives back what it took.
 
 #include <algorithm>

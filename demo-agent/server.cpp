@@ -49,7 +49,8 @@ std::optional<long long> announcedLength(SoupMessageHeaders* headers) {
   long long length = -1;
   for (const std::string& raw : values) {
     std::string value = raw;
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.pop_back();
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+      value.pop_back();
     value.erase(0, value.find_first_not_of(" \t"));
     if (value.empty() || value.size() > 18 ||
         value.find_first_not_of("0123456789") != std::string::npos) {

@@ -50,8 +50,8 @@ std::size_t WorkQueue::load() const {
 bool WorkQueue::submit(std::function<void()> work, std::function<void()> done) {
   if (shared_->load.load() >= capacity_) return false;
   ++shared_->load;
-  auto* job = new Job{std::move(work), std::move(done), g_main_context_ref_thread_default(),
-                      shared_};
+  auto* job =
+      new Job{std::move(work), std::move(done), g_main_context_ref_thread_default(), shared_};
   g_thread_pool_push(pool_, job, nullptr);
   return true;
 }

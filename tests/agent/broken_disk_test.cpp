@@ -117,10 +117,10 @@ TEST_F(BrokenDiskTest, TemporaryFilesOfWritesCutShortAreRemovedAtStart) {
   start();
   for (const char* name : leftovers) {
     EXPECT_FALSE(std::filesystem::exists(state / name)) << name;
-    EXPECT_NE(std::find(logLines.begin(), logLines.end(),
-                        std::string("state: removed ") + name +
-                            ", left by a write that did not end"),
-              logLines.end())
+    EXPECT_NE(
+        std::find(logLines.begin(), logLines.end(),
+                  std::string("state: removed ") + name + ", left by a write that did not end"),
+        logLines.end())
         << name;
   }
   for (const char* name : kept)

@@ -1,16 +1,15 @@
 // Connections as hostile or careless clients use them: kept open between requests,
 // opened in bursts, left half-way through a handshake or a request, and requests whose
 // announced length is a lie.
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -132,8 +131,8 @@ TEST_F(ConnectionsTest, ABurstOfConnectsIsQueuedNotReset) {
 TEST_F(ConnectionsTest, HandshakesLeftHalfWayDoNotHoldUpANewClient) {
   ConnectionLimits limits;
   limits.handshakes = 4;
-  serve(ServerOptions{}.maxBodyBytes, ServerOptions{}.handshakeTimeout,
-        ServerOptions{}.idleTimeout, limits);
+  serve(ServerOptions{}.maxBodyBytes, ServerOptions{}.handshakeTimeout, ServerOptions{}.idleTimeout,
+        limits);
   std::vector<int> stalled;
   for (int i = 0; i < 100; ++i)
     stalled.push_back(connectRaw(server->port(), std::string("\x16", 1)));
@@ -152,14 +151,14 @@ TEST_F(ConnectionsTest, HandshakesLeftHalfWayDoNotHoldUpANewClient) {
 TEST_F(ConnectionsTest, HalfOpenConnectionsMakeRoomForNewOnes) {
   ConnectionLimits limits;
   limits.halfOpenPerAddress = 10;
-  serve(ServerOptions{}.maxBodyBytes, ServerOptions{}.handshakeTimeout,
-        ServerOptions{}.idleTimeout, limits);
+  serve(ServerOptions{}.maxBodyBytes, ServerOptions{}.handshakeTimeout, ServerOptions{}.idleTimeout,
+        limits);
   std::vector<int> silent;
   for (std::size_t i = 0; i < 30; ++i) {
     silent.push_back(connectRaw(server->port()));
     if (i < limits.halfOpenPerAddress) {
-      ASSERT_TRUE(velmora::testing::runUntil(
-          [&] { return server->connectionCounts().waiting == i + 1; }));
+      ASSERT_TRUE(
+          velmora::testing::runUntil([&] { return server->connectionCounts().waiting == i + 1; }));
     } else {
       // The oldest goes first.
       ASSERT_TRUE(velmora::testing::runUntil(

@@ -74,8 +74,8 @@ TEST_F(DocumentLimitsTest, ABackupHoldingATooDeepDocumentIsRefused) {
   content["state"]["config"]["candidate"]["notes"] = nested(kMaxDocumentDepth);
   const std::string backup = sealBackup(content, "correct horse", agent->options().backupKdf);
   const Json state = agent->exportState();
-  EXPECT_EQ(post("/api/v1/system/restore", {{"backup_b64", backup}, {"passphrase", "correct horse"}},
-                 token)
+  EXPECT_EQ(post("/api/v1/system/restore",
+                 {{"backup_b64", backup}, {"passphrase", "correct horse"}}, token)
                 .status,
             400);
   EXPECT_EQ(agent->exportState(), state);

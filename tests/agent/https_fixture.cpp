@@ -124,11 +124,9 @@ namespace {
 // callback's result.
 GAsyncResult* await(const std::function<void(GAsyncReadyCallback, gpointer)>& start) {
   GAsyncResult* result = nullptr;
-  start(
-      [](GObject*, GAsyncResult* r, gpointer data) {
-        *static_cast<GAsyncResult**>(data) = G_ASYNC_RESULT(g_object_ref(r));
-      },
-      &result);
+  start([](GObject*, GAsyncResult* r,
+           gpointer data) { *static_cast<GAsyncResult**>(data) = G_ASYNC_RESULT(g_object_ref(r)); },
+        &result);
   velmora::testing::runUntil([&] { return result != nullptr; });
   return result;
 }
@@ -191,12 +189,11 @@ RawTlsClient::~RawTlsClient() {
 void RawTlsClient::send(const std::string& bytes) {
   if (!tls_) return;
   GAsyncResult* result = await([&](GAsyncReadyCallback done, gpointer data) {
-    g_output_stream_write_all_async(g_io_stream_get_output_stream(tls_), bytes.data(),
-                                    bytes.size(), G_PRIORITY_DEFAULT, nullptr, done, data);
+    g_output_stream_write_all_async(g_io_stream_get_output_stream(tls_), bytes.data(), bytes.size(),
+                                    G_PRIORITY_DEFAULT, nullptr, done, data);
   });
   if (result) {
-    g_output_stream_write_all_finish(g_io_stream_get_output_stream(tls_), result, nullptr,
-                                     nullptr);
+    g_output_stream_write_all_finish(g_io_stream_get_output_stream(tls_), result, nullptr, nullptr);
     g_object_unref(result);
   }
 }

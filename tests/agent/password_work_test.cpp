@@ -187,9 +187,9 @@ TEST_F(PasswordWorkTest, ABackupAskingTooMuchWorkIsRefusedBeforeAnyKeyIsDerived)
     header.push_back(static_cast<std::uint8_t>(c.r));
     header.push_back(static_cast<std::uint8_t>(c.p));
     header.resize(header.size() + 16 + 12 + 64, 7);
-    auto answer = send("/api/v1/system/restore",
-                       {{"backup_b64", base64Encode(header)}, {"passphrase", "correct horse"}},
-                       "", token);
+    auto answer =
+        send("/api/v1/system/restore",
+             {{"backup_b64", base64Encode(header)}, {"passphrase", "correct horse"}}, "", token);
     if (c.taken) {
       EXPECT_EQ(jobs.size(), 1u) << c.logN;
       jobs.clear();
@@ -221,15 +221,16 @@ TEST_F(PasswordWorkTest, GuessesAtOneAccountFromManyAddressesArePacedButNotItsOw
     clock.advance(Millis(320));  // 200 guesses in 64 seconds
     runJobs();
     if (i == 100) {
-      auto login = send("/api/v1/auth/login",
-                        {{"username", "master"}, {"password", kDefaultAdminPassword}},
-                        "198.51.100.1");
+      auto login =
+          send("/api/v1/auth/login", {{"username", "master"}, {"password", kDefaultAdminPassword}},
+               "198.51.100.1");
       runJobs();
       ASSERT_TRUE(*login);
       EXPECT_EQ((*login)->status, 200) << "the owner";
     }
   }
-  for (const auto& g : guesses) checkedInTime += *g && (*g)->status == 401;
+  for (const auto& g : guesses)
+    checkedInTime += *g && (*g)->status == 401;
   const int turns = static_cast<int>(Millis(64000) / limits.accountInterval);
   EXPECT_LE(checkedInTime, limits.accountBurst + turns + 1);
   EXPECT_GE(checkedInTime, limits.accountBurst);
@@ -253,11 +254,9 @@ TEST_F(PasswordWorkTest, TheOwnerIsNotPacedWhereTheirSessionIsAfterARestart) {
     runJobs();
   }
   auto elsewhere = send("/api/v1/auth/login",
-                        {{"username", "master"}, {"password", kDefaultAdminPassword}},
-                        "192.0.2.1");
+                        {{"username", "master"}, {"password", kDefaultAdminPassword}}, "192.0.2.1");
   auto owner = send("/api/v1/auth/login",
-                    {{"username", "master"}, {"password", kDefaultAdminPassword}},
-                    "198.51.100.1");
+                    {{"username", "master"}, {"password", kDefaultAdminPassword}}, "198.51.100.1");
   runJobs();
   ASSERT_TRUE(*owner);
   EXPECT_EQ((*owner)->status, 200);
@@ -276,13 +275,15 @@ TEST_F(PasswordWorkTest, FailuresFromEverywhereArePacedTogether) {
   }
   runJobs();
   auto answered = [&] {
-    return std::count_if(guesses.begin(), guesses.end(), [](const auto& g) { return g->has_value(); });
+    return std::count_if(guesses.begin(), guesses.end(),
+                         [](const auto& g) { return g->has_value(); });
   };
   EXPECT_EQ(answered(), 20);
   clock.advance(limits.globalInterval * 10);
   runJobs();
   EXPECT_EQ(answered(), 30);
-  for (const auto& g : guesses) EXPECT_EQ((*g)->status, 401);
+  for (const auto& g : guesses)
+    EXPECT_EQ((*g)->status, 401);
 }
 
 // With every counter an active lock, a new address is not refused: its check waits its
