@@ -1,19 +1,23 @@
 #pragma once
-// The agent's connections below HTTP: accepting TCP connections, the TLS handshake and the
-// time a connection may stay silent, before libsoup's server gets the encrypted stream.
+// The agent's connections below HTTP: accepting TCP connections, the TLS handshake, the
+// time a connection may stay silent, and keeping it open between requests, while libsoup's
+// server reads each request and answers it.
 //
 // libsoup's own listener starts the handshake of every connection at once, and GLib runs
 // a handshake on one of its shared worker threads, which waits for the client's messages:
 // a hundred connections that send nothing, or one byte, would hold a hundred threads, and
 // a new client would wait behind them. Here a connection gets its handshake only once the
-// client has sent something, a few handshakes run at a time (the newest waiting first; the
-// one running longest makes room after a short while), and a connection is closed when its
-// handshake has not ended within the handshake time-out (and soon after its first bytes), or when
-// no request has been in progress on it for the idle time-out. Connections are counted per client
-// address and in total: past a limit the oldest connection still in its handshake, or else the one
-// idle longest, makes room, and a new one is refused only when neither exists. A server connection
-// carries no certificate store: the agent asks no client for a certificate, and loading the
-// system's store cost megabytes per connection.
+// client has sent something; a few handshakes run at a time (the newest waiting first, the
+// one running longest making room after a short while); a connection is closed when its
+// handshake has not ended within the handshake time-out (and soon after its first bytes),
+// or when no request has been in progress on it for the idle time-out. Connections are
+// counted per client address and in total: past a limit the oldest connection still in
+// its handshake, or else the one idle longest, makes room, and a new one is refused only
+// when neither exists. A server connection carries no certificate store: the agent asks
+// no client for a certificate, and loading the system's store cost megabytes each.
+//
+// Between requests the gate waits for the next one itself, and lends libsoup the
+// connection for each request (lent_stream.h).
 
 #include <chrono>
 #include <cstdint>
@@ -52,8 +56,8 @@ struct ConnectionLimits {
 
 class ConnectionGate {
  public:
-  // Hands every connection whose handshake succeeded to `server`. Keeps references to
-  // `server` and `certificate`.
+  // Lends every connection whose handshake succeeded to `server`, one request at a time.
+  // Keeps references to `server` and `certificate`.
   ConnectionGate(SoupServer* server, GTlsCertificate* certificate,
                  std::chrono::milliseconds handshakeTimeout, std::chrono::milliseconds idleTimeout,
                  ConnectionLimits limits = {});
