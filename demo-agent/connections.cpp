@@ -432,6 +432,7 @@ void ConnectionGate::requestEnded(SoupServerMessage* msg) {
 
 ConnectionGate::Counts ConnectionGate::counts() const {
   Counts counts;
+  counts.held = connections_.size();
   for (const Connection* c : connections_) {
     if (c->closed) continue;
     ++counts.open;

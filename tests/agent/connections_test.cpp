@@ -51,6 +51,26 @@ TEST_F(ConnectionsTest, ConnectionsStayOpenForTheNextRequestUntilIdle) {
   EXPECT_TRUE(velmora::testing::runUntil([&] { return server->openConnections() == 0; }));
 }
 
+// A connection that ends between requests, by its client or by the idle time-out, is
+// freed whole: nothing of it stays with libsoup.
+TEST_F(ConnectionsTest, ConnectionsThatEndBetweenRequestsAreFreed) {
+  serve(ServerOptions{}.maxBodyBytes, ServerOptions{}.handshakeTimeout,
+        std::chrono::milliseconds(100));
+  {
+    std::vector<std::unique_ptr<RawTlsClient>> clients;
+    for (int i = 0; i < 20; ++i) {
+      clients.push_back(std::make_unique<RawTlsClient>(server->port()));
+      clients.back()->send(getRequest("/api/v1/version"));
+      EXPECT_EQ(clients.back()->answer(), 200);
+    }
+    // Half go away themselves, half are closed by the agent.
+    clients.resize(10);
+    for (auto& c : clients)
+      EXPECT_TRUE(c->closedByAgent());
+  }
+  EXPECT_TRUE(velmora::testing::runUntil([&] { return server->connectionCounts().held == 0; }));
+}
+
 // The idle time-out runs until a request has been read whole: a client that never ends
 // its request's head does not keep its connection.
 TEST_F(ConnectionsTest, ARequestNeverFinishedIsClosedAfterTheIdleTimeOut) {
