@@ -84,7 +84,7 @@ class ConnectionGate {
     std::size_t waiting = 0;      // for the client's first bytes
     std::size_t handshaking = 0;  // handshake running
     std::size_t queued = 0;       // waiting for a place among the handshakes
-    std::size_t held = 0;  // records not yet freed, those closing included
+    std::size_t held = 0;         // records not yet freed, those closing included
   };
   Counts counts() const;
 
