@@ -307,14 +307,9 @@ void ConnectionGate::lend(Connection* c, std::string prefix) {
 
 void ConnectionGate::onReturned(void* connection, GObject*) {
   // The last reference may go on another thread; the record, its timer and the gate's set
-  // belong to the gate's loop, so the rest happens there (through a source: invoked
-  // directly, it would run on that thread whenever the loop is between two iterations).
+  // belong to the gate's loop, so the rest happens there.
   auto* c = static_cast<Connection*>(connection);
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(source, &ConnectionGate::onReturnedOnLoop, c, nullptr);
-  g_source_attach(source, c->context);
-  g_source_unref(source);
+  g_main_context_invoke(c->context, &ConnectionGate::onReturnedOnLoop, c);
 }
 
 int ConnectionGate::onReturnedOnLoop(void* connection) {

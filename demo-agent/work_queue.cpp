@@ -63,12 +63,8 @@ void WorkQueue::run(void* data, void*) {
   } catch (...) {
     // The job's `done` finds no result and answers for it.
   }
-  // Always through a source on the caller's context: invoked directly, `done` would run
-  // on this thread whenever the caller's loop is between two iterations.
-  GSource* source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(
-      source,
+  g_main_context_invoke_full(
+      job->context, G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
         auto* j = static_cast<Job*>(p);
         --j->shared->load;
@@ -87,8 +83,6 @@ void WorkQueue::run(void* data, void*) {
         g_main_context_unref(j->context);
         delete j;
       });
-  g_source_attach(source, job->context);
-  g_source_unref(source);
 }
 
 }  // namespace velmora::agent
