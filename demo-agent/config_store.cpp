@@ -95,9 +95,8 @@ void ConfigStore::registerRoutes(Router& router) {
   router.add("GET", "/api/v1/config/candidate", Access::session,
              [this](const Request&) { return Response::json(candidate()); });
   router.add("POST", "/api/v1/config/candidate", Access::admin, [this](const Request& r) {
-    std::string problem;
-    auto doc = r.jsonObject(&problem);
-    if (!doc) throw HttpError{400, "The candidate must be a JSON object: " + problem + "."};
+    auto doc = r.jsonObject();
+    if (!doc) throw HttpError{400, "The candidate must be a JSON object."};
     storeCandidate(std::move(*doc));
     return Response::json({{"status", "stored"}, {"revision", revisionOf(candidate())}});
   });
@@ -138,10 +137,6 @@ Json ConfigStore::stamp(Json document) const {
 
 void ConfigStore::storeCandidate(Json document) {
   if (!document.is_object()) throw HttpError{400, "The candidate must be a JSON object."};
-  if (jsonDepth(document) > kMaxDocumentDepth) {
-    throw HttpError{400, "The candidate nests deeper than " + std::to_string(kMaxDocumentDepth) +
-                             " levels; the agent could not read it back."};
-  }
   if (auto error = checkDocument(document)) {
     throw HttpError{400, "The candidate has the wrong shape: " + *error};
   }
@@ -281,9 +276,6 @@ void ConfigStore::armTimer() {
 ConfigStore::Docs ConfigStore::parse(const Json& value) {
   auto document = [&](const Json& v, const char* what) {
     if (!v.is_object()) throw HttpError{400, std::string("The ") + what + " document is missing."};
-    if (jsonDepth(v) > kMaxDocumentDepth) {
-      throw HttpError{400, std::string("The ") + what + " document nests too deep."};
-    }
     if (auto e = checkDocument(v)) {
       throw HttpError{400, std::string("The ") + what + " document has the wrong shape: " + *e};
     }
