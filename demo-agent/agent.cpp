@@ -3,8 +3,6 @@
 #include <iostream>
 #include <random>
 
-#include <gio/gio.h>
-
 #include "auth.h"
 #include "backup.h"
 #include "config_store.h"
@@ -14,6 +12,7 @@
 #include "feeds.h"
 #include "firewall_log.h"
 #include "ids.h"
+#include "log_text.h"
 #include "monitoring.h"
 #include "notifications.h"
 #include "seed_config.h"
@@ -23,6 +22,7 @@
 #include "system.h"
 #include "tools.h"
 #include "vpn.h"
+#include "work_queue.h"
 
 namespace velmora::agent {
 
@@ -30,33 +30,23 @@ void logToStderr(const std::string& line) {
   std::cerr << line << std::endl;
 }
 
-void runOnWorkerThread(std::function<void()> work, std::function<void()> done) {
-  struct Job {
-    std::function<void()> work;
-    std::function<void()> done;
-  };
-  auto* job = new Job{std::move(work), std::move(done)};
-  GTask* task = g_task_new(
-      nullptr, nullptr,
-      [](GObject*, GAsyncResult* result, gpointer) {
-        static_cast<Job*>(g_task_get_task_data(G_TASK(result)))->done();
-      },
-      nullptr);
-  g_task_set_task_data(task, job, [](gpointer p) { delete static_cast<Job*>(p); });
-  g_task_run_in_thread(task, [](GTask* t, gpointer, gpointer data, GCancellable*) {
-    static_cast<Job*>(data)->work();
-    g_task_return_boolean(t, TRUE);
-  });
-  g_object_unref(task);
-}
-
 Agent::Agent(AgentOptions options, Clock& clock) : options_(std::move(options)), clock_(clock) {
+  offload_ = options_.offload;
+  if (!offload_) {
+    work_ = std::make_unique<WorkQueue>(kKeyWorkThreads, kKeyWorkQueue);
+    offload_ = [work = work_.get()](std::function<void()> job, std::function<void()> done) {
+      return work->submit(std::move(job), std::move(done));
+    };
+  }
   files_ = std::make_unique<StateFiles>(options_.stateDir);
+  for (const std::string& name : files_->removedLeftovers()) {
+    log("state: removed " + name + ", left by a write that did not end");
+  }
   keys_ = std::make_unique<ApplianceKeys>(loadOrCreateKeys(*files_));
   auth_ = std::make_unique<AuthService>(*files_, clock_, options_.passwordIterations,
-                                        options_.adminPassword, options_.offload);
+                                        options_.adminPassword, offload_, options_.loginLimits);
   config_ = std::make_unique<ConfigStore>(
-      *files_, clock_, options_.log,
+      *files_, clock_, [this](const std::string& line) { log(line); },
       [this](Json& doc) {
         // The public halves of the appliance's own keys are the agent's to state.
         if (doc.contains("openvpn") && doc["openvpn"].is_object()) {
@@ -105,8 +95,12 @@ Agent::Agent(AgentOptions options, Clock& clock) : options_(std::move(options)),
 
 Agent::~Agent() = default;
 
+void Agent::log(const std::string& line) const {
+  options_.log(escapeForLog(line));
+}
+
 void Agent::dispatch(Request request, Reply reply) {
-  if (request.path == kFaultPath) {
+  if (request.path == kFaultPath && options_.faultPath) {
     faults_->administer(request, reply);
     return;
   }
@@ -123,7 +117,12 @@ void Agent::dispatchNow(Request request, Reply reply) {
     reply(Response::text(503, "The agent is restarting."));
     return;
   }
-  ids_->syncAutoBlock();
+  try {
+    ids_->syncAutoBlock();
+  } catch (const std::exception& e) {
+    // The request is answered all the same; the blocks are added with a later one.
+    log(std::string("ids: the auto-block could not be saved: ") + e.what());
+  }
   router_->dispatch(std::move(request), std::move(reply));
 }
 
@@ -168,11 +167,11 @@ void Agent::importState(const Json& state) {
   }
 }
 
-void Agent::factoryReset() {
+void Agent::factoryReset(const std::string& adminRecord) {
   replaceKeys(ApplianceKeys::generate());
   config_->reset(seedConfiguration(*keys_, clock_.now()));
   notifications_->reset();
-  auth_->resetToFactory(options_.adminPassword);
+  auth_->resetToFactory(adminRecord);
 }
 
 void Agent::replaceKeys(const ApplianceKeys& keys) {

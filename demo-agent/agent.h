@@ -15,6 +15,7 @@
 #include "clock.h"
 #include "crypto.h"
 #include "http.h"
+#include "login_guard.h"
 #include "router.h"
 
 namespace velmora::agent {
@@ -36,6 +37,7 @@ class VpnService;
 class NotificationSettings;
 class StateFiles;
 class SystemInfo;
+class WorkQueue;
 struct ApplianceKeys;
 
 // The appliance's factory-default administrator password. The agent uses it only as the
@@ -49,8 +51,10 @@ using LogSink = std::function<void(const std::string&)>;
 // Writes one line to stderr.
 void logToStderr(const std::string& line);
 
-// `work` on a worker thread, `done` on the thread-default main context of the caller.
-void runOnWorkerThread(std::function<void()> work, std::function<void()> done);
+// The agent's own threads for password hashes and backup keys, and how many jobs may wait
+// for them before a request answers 503.
+inline constexpr unsigned kKeyWorkThreads = 2;
+inline constexpr std::size_t kKeyWorkQueue = 16;
 
 struct AgentOptions {
   std::filesystem::path stateDir;
@@ -61,10 +65,17 @@ struct AgentOptions {
   ScryptParams backupKdf;
   // How long a simulated restart (upgrade, restore, factory reset) refuses requests.
   Millis restartTime{8000};
+  // Every line the agent logs, escaped (log_text.h); the server logs its request lines on
+  // its own.
   LogSink log = logToStderr;
-  // Where the password hashes of logins run, so that they never hold up other requests
-  // (tests run them in place).
-  Offload offload = runOnWorkerThread;
+  // Where password hashes and backup keys are derived, so that they never hold up other
+  // requests; none: on the agent's own threads (kKeyWorkThreads, kKeyWorkQueue). Tests
+  // run them in place.
+  Offload offload;
+  LoginLimits loginLimits;
+  // Serve the fault-injection path "/_faults" (faults.h) to this machine; without it the
+  // path is unknown. Faults given at start need no path.
+  bool faultPath = false;
   // Seed of the simulated network and its traffic; none picks a random one.
   std::optional<std::uint64_t> seed;
 };
@@ -87,6 +98,7 @@ class Agent {
   Router& router() { return *router_; }
   Clock& clock() { return clock_; }
   const AgentOptions& options() const { return options_; }
+  const Offload& offload() const { return offload_; }
   const StateFiles& files() const { return *files_; }
   AuthService& auth() { return *auth_; }
   ConfigStore& config() { return *config_; }
@@ -99,7 +111,7 @@ class Agent {
   FirewallLog& firewallLog() { return *firewallLog_; }
   IdsEngine& ids() { return *ids_; }
   DhcpLeases& leases() { return *leases_; }
-  void log(const std::string& line) const { options_.log(line); }
+  void log(const std::string& line) const;
 
   // A simulated restart: every request answers 503 until the restart time has passed.
   void simulateRestart();
@@ -110,7 +122,8 @@ class Agent {
   Json exportState() const;
   void importState(const Json& state);
   // Back to a freshly installed appliance with new keys; the firmware version stays.
-  void factoryReset();
+  // `adminRecord`: the password record of "master" (hashed off the event loop).
+  void factoryReset(const std::string& adminRecord);
 
  private:
   void replaceKeys(const ApplianceKeys& keys);
@@ -118,6 +131,8 @@ class Agent {
 
   AgentOptions options_;
   Clock& clock_;
+  std::unique_ptr<WorkQueue> work_;  // when no offload was given
+  Offload offload_;
   std::unique_ptr<StateFiles> files_;
   std::unique_ptr<ApplianceKeys> keys_;
   std::unique_ptr<AuthService> auth_;

@@ -44,11 +44,44 @@ void checkRole(const std::string& role) {
     throw HttpError{400, "The role must be \"admin\" or \"viewer\"."};
   }
 }
+
+Response withRetryAfter(Response r, long long seconds) {
+  r.headers["Retry-After"] = std::to_string(std::max<long long>(seconds, 1));
+  return r;
+}
+
+Response busy() {
+  return withRetryAfter(
+      Response::text(503, "The agent is busy checking passwords; try again in a moment."), 1);
+}
+
+Response tooMany(TimePoint until, TimePoint now) {
+  const long long wait =
+      std::max<long long>(std::chrono::ceil<std::chrono::seconds>(until - now).count(), 1);
+  return withRetryAfter(Response::text(429, "Too many failed logins; try again in " +
+                                                std::to_string(wait) + " seconds."),
+                        wait);
+}
+
+// `make`'s response; a refusal or a failure it throws, as the router would answer it.
+Response answerOf(const std::function<Response()>& make) {
+  try {
+    return make();
+  } catch (const HttpError& e) {
+    return Response::text(e.status, e.message);
+  } catch (const std::exception& e) {
+    return Response::text(500, std::string("Internal error: ") + e.what());
+  }
+}
 }  // namespace
 
 AuthService::AuthService(const StateFiles& files, Clock& clock, int iterations,
-                         const std::string& adminPassword, Offload offload)
-    : files_(files), clock_(clock), iterations_(iterations), offload_(std::move(offload)) {
+                         const std::string& adminPassword, Offload offload, LoginLimits limits)
+    : files_(files),
+      clock_(clock),
+      iterations_(iterations),
+      offload_(std::move(offload)),
+      guard_(limits) {
   if (auto stored = files_.readJson("users.json")) {
     try {
       users_ = parseUsers(*stored);
@@ -57,7 +90,7 @@ AuthService::AuthService(const StateFiles& files, Clock& clock, int iterations,
                                " is damaged: " + e.message);
     }
   } else {
-    resetToFactory(adminPassword);
+    resetToFactory(newPasswordRecord(adminPassword));
   }
   if (auto stored = files_.readJson("sessions.json")) {
     for (const auto& s : stored->value("sessions", Json::array())) {
@@ -65,11 +98,23 @@ AuthService::AuthService(const StateFiles& files, Clock& clock, int iterations,
       auto expires = parseIsoTime(s.value("expires_at", ""));
       std::string hash = s.value("token_sha256", "");
       if (!created || !expires || hash.size() != 64) continue;
-      sessions_[hash] =
-          Session{s.value("user_id", ""), *created, *expires, s.value("remember", false)};
+      sessions_[hash] = Session{s.value("user_id", ""), *created, *expires,
+                                s.value("remember", false), s.value("address", "")};
     }
-    pruneSessions();
+    pruneSessions(sessions_);
+    // Where users hold sessions is where they log in from: the guard need not pace them
+    // there after a restart either.
+    for (const auto& [hash, session] : sessions_) {
+      if (const User* user = findUser(session.userId)) {
+        guard_.succeeded(user->username, session.address, LoginTurn{});
+      }
+    }
   }
+}
+
+AuthService::~AuthService() {
+  for (Clock::TimerId id : timers_)
+    clock_.cancel(id);
 }
 
 void AuthService::registerRoutes(Router& router) {
@@ -79,14 +124,14 @@ void AuthService::registerRoutes(Router& router) {
              [this](const Request& r) { return logout(r); });
   router.add("GET", "/api/v1/auth/users", Access::admin,
              [this](const Request& r) { return listUsers(r); });
-  router.add("POST", "/api/v1/auth/users/create", Access::admin,
-             [this](const Request& r) { return createUser(r); });
+  router.addAsync("POST", "/api/v1/auth/users/create", Access::admin,
+                  [this](const Request& r, Reply reply) { createUser(r, std::move(reply)); });
   router.add("POST", "/api/v1/auth/users/delete", Access::admin,
              [this](const Request& r) { return deleteUser(r); });
-  router.add("POST", "/api/v1/auth/users/reset-password", Access::admin,
-             [this](const Request& r) { return resetPassword(r); });
-  router.add("POST", "/api/v1/auth/change-password", Access::session,
-             [this](const Request& r) { return changePassword(r); });
+  router.addAsync("POST", "/api/v1/auth/users/reset-password", Access::admin,
+                  [this](const Request& r, Reply reply) { resetPassword(r, std::move(reply)); });
+  router.addAsync("POST", "/api/v1/auth/change-password", Access::session,
+                  [this](const Request& r, Reply reply) { changePassword(r, std::move(reply)); });
 }
 
 std::optional<Caller> AuthService::authenticate(const std::string& token) {
@@ -114,129 +159,120 @@ void AuthService::login(const Request& r, Reply reply) {
   bool remember = optionalFlag(body, "remember", false);
   // No account has such a name; refused before anything of it is kept.
   if (username.size() > kMaxLoginNameBytes) throw HttpError{400, "The user name is too long."};
-  TimePoint now = clock_.now();
-  FailureKey key{username, r.remoteAddress};
-
-  auto tooMany = [&](TimePoint until) {
-    auto wait = std::chrono::ceil<std::chrono::seconds>(until - now);
-    reply(Response::text(429, "Too many failed logins; try again in " +
-                                  std::to_string(std::max<long long>(wait.count(), 1)) +
-                                  " seconds."));
-  };
-  if (auto until = lockedUntil(key, now)) return tooMany(*until);
-  if (!countFailure(key, now)) return tooMany(now + kLoginLockTime);
-
-  const User* user = findByName(username);
-  std::string userId = user ? user->id : "";
-  std::string record = user ? user->passwordRecord : "";
-  auto ok = std::make_shared<bool>(false);
-  const int iterations = iterations_;
-  std::weak_ptr<bool> alive = alive_;
-  offload_(
-      [ok, password = std::move(password), record, iterations] {
-        if (!record.empty()) {
-          *ok = verifyPassword(password, record);
-          return;
-        }
-        // Spend the same time as for a real account, so timing does not reveal user names.
-        static const std::string dummy = hashPassword("not a password", iterations);
-        verifyPassword(password, dummy);
+  checkGuarded(
+      username, r.remoteAddress, std::move(password), nullptr,
+      [this, username, remember, address = r.remoteAddress](bool matched) {
+        if (!matched) return Response::text(401, "Wrong user name or password.");
+        return newSession(*findByName(username), remember, address);
       },
-      [this, alive, ok, username, address = r.remoteAddress, userId, record, remember, reply] {
-        if (alive.expired()) return;  // the agent has gone meanwhile
-        finishLogin(username, address, userId, record, remember, *ok, reply);
-      });
+      std::move(reply));
 }
 
-void AuthService::finishLogin(const std::string& username, const std::string& address,
-                              const std::string& userId, const std::string& record, bool remember,
-                              bool passwordOk, const Reply& reply) {
-  // The account may have changed while its password was checked.
-  const User* user = findUser(userId);
-  if (!passwordOk || !user || user->passwordRecord != record) {
-    reply(Response::text(401, "Wrong user name or password."));
-    return;
-  }
-  // The failure counted in advance was none.
-  failures_.erase(FailureKey{username, address});
-  auto perAddress = addressFailures_.find(address);
-  if (perAddress != addressFailures_.end() && perAddress->second.count > 0) {
-    --perAddress->second.count;
-  }
-
+Response AuthService::newSession(const User& user, bool remember, const std::string& address) {
   TimePoint now = clock_.now();
   std::string token = toHex(randomBytes(32));
-  Session session{user->id, now, now + (remember ? kRememberedSessionLifetime : kSessionLifetime),
-                  remember};
-  sessions_[sha256Hex(token)] = session;
-  pruneSessions();
-  saveSessions();
-  reply(Response::json({{"token", token},
-                        {"role", user->role},
-                        {"user", user->username},
-                        {"expires_at", isoTime(session.expiresAt)}}));
+  Session session{user.id, now, now + (remember ? kRememberedSessionLifetime : kSessionLifetime),
+                  remember, address};
+  Sessions next = sessions_;
+  next[sha256Hex(token)] = session;
+  pruneSessions(next);
+  try {
+    saveSessions(std::move(next));
+  } catch (const std::runtime_error& e) {
+    throw HttpError{500, std::string("The session cannot be saved: ") + e.what()};
+  }
+  return Response::json({{"token", token},
+                         {"role", user.role},
+                         {"user", user.username},
+                         {"expires_at", isoTime(session.expiresAt)}});
 }
 
-std::optional<TimePoint> AuthService::lockedUntil(const FailureKey& key, TimePoint now) const {
-  TimePoint until{};
-  auto named = failures_.find(key);
-  if (named != failures_.end()) until = std::max(until, named->second.lockedUntil);
-  auto perAddress = addressFailures_.find(key.second);
-  if (perAddress != addressFailures_.end()) {
-    until = std::max(until, perAddress->second.lockedUntil);
-  }
-  if (until > now) return until;
-  return std::nullopt;
+void AuthService::confirmPassword(const Request& r, const std::string& password,
+                                  AfterMatch afterMatch, Answer answer, Reply reply) {
+  checkGuarded(r.caller->username, r.remoteAddress, password, std::move(afterMatch),
+               std::move(answer), std::move(reply));
 }
 
-bool AuthService::countFailure(const FailureKey& key, TimePoint now) {
-  const bool known = failures_.count(key) && addressFailures_.count(key.second);
-  if (!known && failures_.size() + addressFailures_.size() + 2 > kMaxTrackedFailures &&
-      !makeRoom(now)) {
-    return false;
+void AuthService::checkGuarded(const std::string& name, const std::string& address,
+                               std::string password, AfterMatch afterMatch, Answer answer,
+                               Reply reply) {
+  const TimePoint now = clock_.now();
+  const LoginTurn turn = guard_.admit(name, address, now);
+  if (turn.kind == LoginTurn::Kind::refused) {
+    reply(tooMany(turn.at, now));
+    return;
   }
-  auto count = [&](Failures& f, int limit) {
-    f.last = now;
-    if (++f.count >= limit) {
-      f.count = 0;
-      f.lockedUntil = now + kLoginLockTime;
+  auto check = [this, alive = std::weak_ptr<bool>(alive_), name, address,
+                password = std::move(password), afterMatch = std::move(afterMatch),
+                answer = std::move(answer), reply, turn] {
+    if (alive.expired()) return;  // the agent has gone meanwhile
+    // The account as it is when the check starts; a change meanwhile fails it.
+    const User* user = findByName(name);
+    const std::string userId = user ? user->id : "";
+    const std::string record = user ? user->passwordRecord : "";
+    auto ok = std::make_shared<bool>(false);
+    const int iterations = iterations_;
+    const bool accepted = offload_(
+        [ok, password, record, iterations, afterMatch] {
+          if (record.empty()) {
+            // As long as for a real account, so that timing does not reveal user names.
+            static const std::string dummy = hashPassword("not a password", iterations);
+            verifyPassword(password, dummy);
+            return;
+          }
+          *ok = verifyPassword(password, record);
+          if (*ok && afterMatch) afterMatch();
+        },
+        [this, alive, ok, name, address, userId, record, answer, reply, turn] {
+          if (alive.expired()) return;
+          const User* user = findUser(userId);
+          const bool matched = *ok && user && user->passwordRecord == record;
+          if (matched) guard_.succeeded(name, address, turn);
+          reply(answerOf([&] { return answer(matched); }));
+        });
+    if (!accepted) {
+      guard_.withdrawn(name, address, turn);
+      reply(busy());
     }
   };
-  count(failures_[key], kLoginAttemptsBeforeLock);
-  count(addressFailures_[key.second], kLoginAttemptsPerAddress);
-  return true;
+  if (turn.kind == LoginTurn::Kind::now) {
+    check();
+    return;
+  }
+  // Its turn comes later: the answer waits for it.
+  auto id = std::make_shared<Clock::TimerId>(0);
+  *id = clock_.startOnce(std::chrono::ceil<Millis>(turn.at - now), [this, id, check] {
+    timers_.erase(*id);
+    check();
+  });
+  timers_.insert(*id);
 }
 
-// Drops the counters without an active lock, the oldest first, down to three quarters of
-// the table; an active lock is never dropped. False when nothing could be dropped.
-bool AuthService::makeRoom(TimePoint now) {
-  std::vector<std::pair<TimePoint, std::function<void()>>> candidates;
-  for (auto it = failures_.begin(); it != failures_.end(); ++it) {
-    if (it->second.lockedUntil <= now) {
-      candidates.emplace_back(it->second.last, [this, it] { failures_.erase(it); });
-    }
-  }
-  for (auto it = addressFailures_.begin(); it != addressFailures_.end(); ++it) {
-    if (it->second.lockedUntil <= now) {
-      candidates.emplace_back(it->second.last, [this, it] { addressFailures_.erase(it); });
-    }
-  }
-  if (candidates.empty()) return false;
-  std::sort(candidates.begin(), candidates.end(),
-            [](const auto& a, const auto& b) { return a.first < b.first; });
-  const std::size_t target = kMaxTrackedFailures * 3 / 4;
-  std::size_t size = failures_.size() + addressFailures_.size();
-  for (auto& [last, erase] : candidates) {
-    if (size <= target) break;
-    erase();
-    --size;
-  }
-  return size + 2 <= kMaxTrackedFailures;
+void AuthService::hashThen(std::string password,
+                           std::function<Response(const std::string& record)> answer, Reply reply) {
+  auto record = std::make_shared<std::string>();
+  const int iterations = iterations_;
+  const bool accepted = offload_([record, password = std::move(password),
+                                  iterations] { *record = hashPassword(password, iterations); },
+                                 [alive = std::weak_ptr<bool>(alive_), record, answer, reply] {
+                                   if (alive.expired()) return;
+                                   reply(answerOf([&] {
+                                     if (record->empty())
+                                       throw std::runtime_error("the password could not be hashed");
+                                     return answer(*record);
+                                   }));
+                                 });
+  if (!accepted) reply(busy());
 }
 
 Response AuthService::logout(const Request& r) {
-  sessions_.erase(r.caller->tokenHash);
-  saveSessions();
+  Sessions next = sessions_;
+  next.erase(r.caller->tokenHash);
+  try {
+    saveSessions(std::move(next));
+  } catch (const std::runtime_error& e) {
+    throw HttpError{500, std::string("The logout cannot be saved; the session stays: ") + e.what()};
+  }
   return Response::json({{"status", "logged_out"}});
 }
 
@@ -249,7 +285,7 @@ Response AuthService::listUsers(const Request&) const {
   return Response::json(list);
 }
 
-Response AuthService::createUser(const Request& r) {
+void AuthService::createUser(const Request& r, Reply reply) {
   Json body = requireBody(r);
   std::string username = requireText(body, "username");
   std::string password = requireText(body, "password");
@@ -257,12 +293,19 @@ Response AuthService::createUser(const Request& r) {
   checkUsername(username);
   checkNewPassword(password);
   checkRole(role);
-  if (findByName(username)) throw HttpError{409, "A user with that name already exists."};
-  std::vector<User> users = users_;
-  users.push_back(User{"u_" + toHex(randomBytes(8)), username, role, newPasswordRecord(password),
-                       isoTime(clock_.now())});
-  saveUsers(users);
-  return Response::json({{"status", "created"}, {"id", users_.back().id}});
+  const HttpError taken{409, "A user with that name already exists."};
+  if (findByName(username)) throw taken;
+  hashThen(
+      std::move(password),
+      [this, username, role, taken](const std::string& record) {
+        if (findByName(username)) throw taken;  // made meanwhile
+        std::vector<User> users = users_;
+        users.push_back(
+            User{"u_" + toHex(randomBytes(8)), username, role, record, isoTime(clock_.now())});
+        saveUsers(users);
+        return Response::json({{"status", "created"}, {"id", users_.back().id}});
+      },
+      std::move(reply));
 }
 
 Response AuthService::deleteUser(const Request& r) {
@@ -278,37 +321,50 @@ Response AuthService::deleteUser(const Request& r) {
   return Response::json({{"status", "deleted"}});
 }
 
-Response AuthService::resetPassword(const Request& r) {
+void AuthService::resetPassword(const Request& r, Reply reply) {
   Json body = requireBody(r);
   std::string id = requireText(body, "id");
   std::string password = requireText(body, "new_password");
-  if (!findUser(id)) throw HttpError{404, "No such user."};
+  const HttpError unknown{404, "No such user."};
+  if (!findUser(id)) throw unknown;
   checkNewPassword(password);
-  std::vector<User> users = users_;
-  for (User& u : users) {
-    if (u.id == id) u.passwordRecord = newPasswordRecord(password);
-  }
-  saveUsers(users);
-  // The user's sessions end; an administrator resetting their own keeps this one.
-  revokeSessionsOf(id, r.caller->tokenHash);
-  return Response::json({{"status", "password_reset"}});
+  hashThen(
+      std::move(password),
+      [this, id, keep = r.caller->tokenHash, unknown](const std::string& record) {
+        if (!findUser(id)) throw unknown;  // deleted meanwhile
+        std::vector<User> users = users_;
+        for (User& u : users) {
+          if (u.id == id) u.passwordRecord = record;
+        }
+        // The user's sessions end first (an administrator resetting their own keeps this
+        // one), so that a failure leaves no session of the old password.
+        revokeSessionsOf(id, keep);
+        saveUsers(users);
+        return Response::json({{"status", "password_reset"}});
+      },
+      std::move(reply));
 }
 
-Response AuthService::changePassword(const Request& r) {
+void AuthService::changePassword(const Request& r, Reply reply) {
   Json body = requireBody(r);
   std::string current = requireText(body, "current_password");
   std::string password = requireText(body, "new_password");
-  if (!checkPassword(r.caller->userId, current)) {
-    throw HttpError{403, "The current password is wrong."};
-  }
   checkNewPassword(password);
-  std::vector<User> users = users_;
-  for (User& u : users) {
-    if (u.id == r.caller->userId) u.passwordRecord = newPasswordRecord(password);
-  }
-  saveUsers(users);
-  revokeSessionsOf(r.caller->userId, r.caller->tokenHash);
-  return Response::json({{"status", "password_changed"}});
+  auto record = std::make_shared<std::string>();
+  const int iterations = iterations_;
+  confirmPassword(
+      r, current, [record, password, iterations] { *record = hashPassword(password, iterations); },
+      [this, caller = *r.caller, record](bool matched) {
+        if (!matched) throw HttpError{403, "The current password is wrong."};
+        std::vector<User> users = users_;
+        for (User& u : users) {
+          if (u.id == caller.userId) u.passwordRecord = *record;
+        }
+        revokeSessionsOf(caller.userId, caller.tokenHash);
+        saveUsers(users);
+        return Response::json({{"status", "password_changed"}});
+      },
+      std::move(reply));
 }
 
 Json AuthService::exportUsers() const {
@@ -333,17 +389,15 @@ void AuthService::importUsers(const Json& users) {
   revokeAllSessions();
 }
 
-void AuthService::resetToFactory(const std::string& adminPassword) {
-  saveUsers({User{"u_" + toHex(randomBytes(8)), kFactoryAdminName, "admin",
-                  newPasswordRecord(adminPassword), isoTime(clock_.now())}});
-  failures_.clear();
-  addressFailures_.clear();
+void AuthService::resetToFactory(const std::string& passwordRecord) {
+  saveUsers({User{"u_" + toHex(randomBytes(8)), kFactoryAdminName, "admin", passwordRecord,
+                  isoTime(clock_.now())}});
+  guard_.clear();
   revokeAllSessions();
 }
 
 void AuthService::revokeAllSessions() {
-  sessions_.clear();
-  saveSessions();
+  saveSessions({});
 }
 
 std::vector<AuthService::User> AuthService::parseUsers(const Json& value) {
@@ -389,15 +443,16 @@ std::string AuthService::newPasswordRecord(const std::string& password) const {
 }
 
 void AuthService::revokeSessionsOf(const std::string& userId, const std::string& keepTokenHash) {
-  std::erase_if(sessions_, [&](const auto& entry) {
+  Sessions next = sessions_;
+  std::erase_if(next, [&](const auto& entry) {
     return entry.second.userId == userId && entry.first != keepTokenHash;
   });
-  saveSessions();
+  saveSessions(std::move(next));
 }
 
-void AuthService::pruneSessions() {
+void AuthService::pruneSessions(Sessions& sessions) const {
   TimePoint now = clock_.now();
-  std::erase_if(sessions_, [&](const auto& entry) {
+  std::erase_if(sessions, [&](const auto& entry) {
     return entry.second.expiresAt <= now || !findUser(entry.second.userId);
   });
 }
@@ -407,16 +462,18 @@ void AuthService::saveUsers(const std::vector<User>& users) {
   users_ = users;
 }
 
-void AuthService::saveSessions() {
+void AuthService::saveSessions(Sessions next) {
   Json list = Json::array();
-  for (const auto& [hash, s] : sessions_) {
+  for (const auto& [hash, s] : next) {
     list.push_back({{"token_sha256", hash},
                     {"user_id", s.userId},
                     {"created_at", isoTime(s.createdAt)},
                     {"expires_at", isoTime(s.expiresAt)},
-                    {"remember", s.remember}});
+                    {"remember", s.remember},
+                    {"address", s.address}});
   }
   files_.writeJson("sessions.json", {{"sessions", list}});
+  sessions_ = std::move(next);
 }
 
 }  // namespace velmora::agent

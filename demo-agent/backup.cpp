@@ -1,6 +1,8 @@
 #include "backup.h"
 
 #include <cstring>
+#include <memory>
+#include <stdexcept>
 
 #include "agent.h"
 #include "auth.h"
@@ -42,7 +44,9 @@ std::string sealBackup(const Json& content, const std::string& passphrase,
   return base64Encode(header);
 }
 
-Json openBackup(const std::string& backupB64, const std::string& passphrase) {
+namespace {
+// The decoded backup, its header checked.
+Bytes decodeBackup(const std::string& backupB64) {
   const HttpError notBackup{400, "This is not a Velmora backup."};
   auto data = base64Decode(backupB64);
   if (!data || data->size() < kHeaderSize + 16 ||
@@ -52,7 +56,23 @@ Json openBackup(const std::string& backupB64, const std::string& passphrase) {
   int logN = (*data)[kMagicSize];
   std::uint32_t r = (*data)[kMagicSize + 1], p = (*data)[kMagicSize + 2];
   // The parameters come from outside: keep the work and memory they ask for bounded.
-  if (logN < 10 || logN > 20 || r < 1 || r > 16 || p < 1 || p > 4) throw notBackup;
+  if (logN < kMinBackupLogN || logN > kMaxBackupLogN || r < 1 || r > kMaxBackupR || p < 1 ||
+      p > kMaxBackupP) {
+    throw HttpError{400, "The backup asks for more work to open than this agent allows."};
+  }
+  return std::move(*data);
+}
+}  // namespace
+
+void checkBackupHeader(const std::string& backupB64) {
+  decodeBackup(backupB64);
+}
+
+Json openBackup(const std::string& backupB64, const std::string& passphrase) {
+  const Bytes bytes = decodeBackup(backupB64);
+  const Bytes* data = &bytes;
+  int logN = (*data)[kMagicSize];
+  std::uint32_t r = (*data)[kMagicSize + 1], p = (*data)[kMagicSize + 2];
   auto at = data->begin() + kMagicSize + 3;
   Bytes salt(at, at + kSaltSize);
   Bytes nonce(at + kSaltSize, at + kSaltSize + kNonceSize);
@@ -70,49 +90,103 @@ Json openBackup(const std::string& backupB64, const std::string& passphrase) {
 }
 
 void BackupService::registerRoutes(Router& router) {
-  router.add("POST", "/api/v1/system/backup", Access::admin,
-             [this](const Request& r) { return create(r); });
-  router.add("POST", "/api/v1/system/restore", Access::admin,
-             [this](const Request& r) { return restore(r); });
-  router.add("POST", "/api/v1/system/factory-reset", Access::admin,
-             [this](const Request& r) { return factoryReset(r); });
+  router.addAsync("POST", "/api/v1/system/backup", Access::admin,
+                  [this](const Request& r, Reply reply) { create(r, std::move(reply)); });
+  router.addAsync("POST", "/api/v1/system/restore", Access::admin,
+                  [this](const Request& r, Reply reply) { restore(r, std::move(reply)); });
+  router.addAsync("POST", "/api/v1/system/factory-reset", Access::admin,
+                  [this](const Request& r, Reply reply) { factoryReset(r, std::move(reply)); });
 }
 
-Response BackupService::create(const Request& r) {
+void BackupService::offload(std::function<void()> work, std::function<Response()> answer,
+                            Reply reply) {
+  const bool accepted =
+      agent_.offload()(std::move(work), [alive = std::weak_ptr<bool>(alive_), answer, reply] {
+        if (alive.expired()) return;
+        try {
+          reply(answer());
+        } catch (const HttpError& e) {
+          reply(Response::text(e.status, e.message));
+        } catch (const std::exception& e) {
+          reply(Response::text(500, std::string("Internal error: ") + e.what()));
+        }
+      });
+  if (!accepted) {
+    Response busy = Response::text(503, "The agent is busy; try again in a moment.");
+    busy.headers.emplace("Retry-After", "1");
+    reply(std::move(busy));
+  }
+}
+
+void BackupService::create(const Request& r, Reply reply) {
   std::string passphrase = requireText(requireBody(r), "passphrase");
   if (passphrase.size() < kMinPassphraseLength) {
     throw HttpError{400, "The passphrase must have at least 8 characters."};
   }
-  Json content = {{"format", kFormat},
-                  {"created_at", isoTime(agent_.clock().now())},
-                  {"agent_version", agent_.system().agentVersion()},
-                  {"state", agent_.exportState()}};
-  std::string backup = sealBackup(content, passphrase, agent_.options().backupKdf);
-  agent_.log("backup: made by " + r.caller->username);
-  return Response::json({{"backup_b64", backup}, {"created_at", content["created_at"]}});
+  auto content =
+      std::make_shared<const Json>(Json{{"format", kFormat},
+                                        {"created_at", isoTime(agent_.clock().now())},
+                                        {"agent_version", agent_.system().agentVersion()},
+                                        {"state", agent_.exportState()}});
+  auto backup = std::make_shared<std::string>();
+  offload(
+      [content, backup, passphrase, kdf = agent_.options().backupKdf] {
+        *backup = sealBackup(*content, passphrase, kdf);
+      },
+      [this, content, backup, user = r.caller->username] {
+        if (backup->empty()) throw std::runtime_error("the backup could not be sealed");
+        agent_.log("backup: made by " + user);
+        return Response::json({{"backup_b64", *backup}, {"created_at", (*content)["created_at"]}});
+      },
+      std::move(reply));
 }
 
-Response BackupService::restore(const Request& r) {
+void BackupService::restore(const Request& r, Reply reply) {
   Json body = requireBody(r);
   std::string backup = requireText(body, "backup_b64");
   std::string passphrase = requireText(body, "passphrase");
   if (passphrase.empty()) throw HttpError{400, "The passphrase is missing."};
-  Json content = openBackup(backup, passphrase);
-  agent_.importState(content["state"]);
-  agent_.log("backup: restored by " + r.caller->username + "; the agent restarts");
-  agent_.simulateRestart();
-  return Response::json({{"status", "restoring"}});
+  checkBackupHeader(backup);  // before any work is queued for it
+  // Opening it throws for the user: the error is carried to the loop and thrown there.
+  auto content = std::make_shared<Json>();
+  auto refusal = std::make_shared<std::optional<HttpError>>();
+  offload(
+      [content, refusal, backup = std::move(backup), passphrase] {
+        try {
+          *content = openBackup(backup, passphrase);
+        } catch (const HttpError& e) {
+          *refusal = e;
+        }
+      },
+      [this, content, refusal, user = r.caller->username] {
+        if (*refusal) throw **refusal;
+        if (content->is_null()) throw std::runtime_error("the backup could not be opened");
+        agent_.importState((*content)["state"]);
+        agent_.log("backup: restored by " + user + "; the agent restarts");
+        agent_.simulateRestart();
+        return Response::json({{"status", "restoring"}});
+      },
+      std::move(reply));
 }
 
-Response BackupService::factoryReset(const Request& r) {
+void BackupService::factoryReset(const Request& r, Reply reply) {
   std::string password = requireText(requireBody(r), "password");
-  if (!agent_.auth().checkPassword(r.caller->userId, password)) {
-    throw HttpError{403, "The password is wrong."};
-  }
-  agent_.factoryReset();
-  agent_.log("factory reset by " + r.caller->username + "; the agent restarts");
-  agent_.simulateRestart();
-  return Response::json({{"status", "resetting"}});
+  auto adminRecord = std::make_shared<std::string>();
+  const std::string adminPassword = agent_.options().adminPassword;
+  const int iterations = agent_.options().passwordIterations;
+  agent_.auth().confirmPassword(
+      r, password,
+      [adminRecord, adminPassword, iterations] {
+        *adminRecord = hashPassword(adminPassword, iterations);
+      },
+      [this, adminRecord, user = r.caller->username](bool matched) {
+        if (!matched) throw HttpError{403, "The password is wrong."};
+        agent_.factoryReset(*adminRecord);
+        agent_.log("factory reset by " + user + "; the agent restarts");
+        agent_.simulateRestart();
+        return Response::json({{"status", "resetting"}});
+      },
+      std::move(reply));
 }
 
 }  // namespace velmora::agent

@@ -1,5 +1,7 @@
 #include "config_schema.h"
 
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace velmora::agent {
@@ -10,6 +12,21 @@ using Json = nlohmann::json;
 enum class Kind { integer, text, flag, texts, record, records, lenientRecords, lenientTexts };
 enum class Write { always, notEmpty, never };
 
+// The values an integer member may take. Every one fits a signed 64-bit integer, which is
+// what clients read; a value outside its member's range is refused.
+struct Range {
+  long long min;
+  long long max;
+};
+constexpr long long kInt32Max = std::numeric_limits<std::int32_t>::max();
+constexpr Range kPort{0, 65535};   // 0: none
+constexpr Range kVlanId{0, 4094};  // 0: no VLAN
+constexpr Range kMtu{68, 65535};
+constexpr Range kSid{0, std::numeric_limits<std::uint32_t>::max()};
+constexpr Range kCount{0, kInt32Max};  // counts, seconds, hours, versions
+constexpr Range kWhole{std::numeric_limits<std::int32_t>::min(), kInt32Max};
+constexpr Range kRevision{0, std::numeric_limits<long long>::max()};
+
 struct Record;
 struct Field {
   const char* key;
@@ -17,6 +34,7 @@ struct Field {
   Json fallback;  // for a record: null means optional (absent when missing)
   Write write = Write::always;
   const Record* record = nullptr;
+  Range range = kWhole;  // of an integer
 };
 struct Record {
   std::vector<Field> fields;
@@ -25,8 +43,8 @@ struct Record {
 Field text(const char* key, const char* fallback = "", Write w = Write::always) {
   return {key, Kind::text, fallback, w};
 }
-Field integer(const char* key, long long fallback, Write w = Write::always) {
-  return {key, Kind::integer, fallback, w};
+Field integer(const char* key, long long fallback, Range range, Write w = Write::always) {
+  return {key, Kind::integer, fallback, w, nullptr, range};
 }
 Field flag(const char* key, bool fallback) {
   return {key, Kind::flag, fallback};
@@ -47,18 +65,18 @@ const Record& schedule() {
   return r;
 }
 const Record& nat() {
-  static const Record r{{integer("external_port", 0), text("internal_ip"),
-                         text("external_ip", "", Write::notEmpty), integer("internal_port", 0),
-                         text("protocol", "tcp")}};
+  static const Record r{{integer("external_port", 0, kPort), text("internal_ip"),
+                         text("external_ip", "", Write::notEmpty),
+                         integer("internal_port", 0, kPort), text("protocol", "tcp")}};
   return r;
 }
 const Record& policy() {
-  static const Record r{{text("id"), text("name"), flag("enabled", true), integer("priority", 100),
-                         text("source_zone", "ANY"), text("dest_zone", "ANY"),
-                         text("source_obj", "ANY"), text("dest_obj", "ANY"), text("service", "ANY"),
-                         text("action", "accept"), optionalRecord("nat", nat()),
-                         flag("logging", false), text("description"), flag("local", false),
-                         flag("critical", false), flag("protected", false),
+  static const Record r{{text("id"), text("name"), flag("enabled", true),
+                         integer("priority", 100, kWhole), text("source_zone", "ANY"),
+                         text("dest_zone", "ANY"), text("source_obj", "ANY"),
+                         text("dest_obj", "ANY"), text("service", "ANY"), text("action", "accept"),
+                         optionalRecord("nat", nat()), flag("logging", false), text("description"),
+                         flag("local", false), flag("critical", false), flag("protected", false),
                          optionalRecord("schedule", schedule())}};
   return r;
 }
@@ -68,15 +86,16 @@ const Record& reservation() {
 }
 const Record& dhcp() {
   static const Record r{{flag("enabled", false), text("range_start"), text("range_end"),
-                         text("gateway"), texts("dns_servers"), integer("lease_time_sec", 86400),
+                         text("gateway"), texts("dns_servers"),
+                         integer("lease_time_sec", 86400, kCount),
                          records("reservations", reservation())}};
   return r;
 }
 const Record& interface() {
   static const Record r{{text("id"), text("name"), text("device"), text("parent"),
-                         integer("vlan_id", 0), text("zone", "LAN"), flag("enabled", true),
+                         integer("vlan_id", 0, kVlanId), text("zone", "LAN"), flag("enabled", true),
                          text("address_type", "static"), text("ipv4"), text("gateway"),
-                         texts("dns_servers"), integer("mtu", 1500), text("mac_address"),
+                         texts("dns_servers"), integer("mtu", 1500, kMtu), text("mac_address"),
                          optionalRecord("dhcp", dhcp())}};
   return r;
 }
@@ -86,8 +105,8 @@ const Record& zone() {
 }
 const Record& objectSource() {
   static const Record r{{text("kind"), text("url"), text("country_code"),
-                         integer("refresh_hours", 24), text("last_updated"), text("last_error"),
-                         integer("entry_count", 0)}};
+                         integer("refresh_hours", 24, kCount), text("last_updated"),
+                         text("last_error"), integer("entry_count", 0, kCount)}};
   return r;
 }
 const Record& object() {
@@ -101,9 +120,9 @@ const Record& service() {
   return r;
 }
 const Record& settings() {
-  static const Record r{{text("hostname", "velmora"), integer("api_port", 8443), text("mode"),
-                         integer("rollback_timeout_sec", 30), texts("allowed_management_lan"),
-                         text("timezone")}};
+  static const Record r{{text("hostname", "velmora"), integer("api_port", 8443, kPort),
+                         text("mode"), integer("rollback_timeout_sec", 30, kWhole),
+                         texts("allowed_management_lan"), text("timezone")}};
   return r;
 }
 const Record& staticRoute() {
@@ -115,8 +134,8 @@ const Record& staticRoute() {
 const Record& blocklist() {
   static const Record r{
       {text("id"), text("name"), flag("enabled", true), text("kind", "stevenblack_hosts"),
-       text("url"), integer("refresh_hours", 24), text("last_updated", "", Write::never),
-       text("last_error", "", Write::never), integer("entry_count", 0, Write::never)}};
+       text("url"), integer("refresh_hours", 24, kCount), text("last_updated", "", Write::never),
+       text("last_error", "", Write::never), integer("entry_count", 0, kCount, Write::never)}};
   return r;
 }
 const Record& staticRecord() {
@@ -137,7 +156,7 @@ const Record& openvpnClient() {
   return r;
 }
 const Record& openvpn() {
-  static const Record r{{flag("enabled", false), integer("listen_port", 1194),
+  static const Record r{{flag("enabled", false), integer("listen_port", 1194, kPort),
                          text("protocol", "udp"), text("address"), text("endpoint"),
                          text("ca_cert_pem", "", Write::never),
                          records("clients", openvpnClient())}};
@@ -149,13 +168,13 @@ const Record& peer() {
   return r;
 }
 const Record& wireguard() {
-  static const Record r{{flag("enabled", false), integer("listen_port", 51820), text("address"),
-                         text("endpoint"), text("server_public_key", "", Write::never),
-                         records("peers", peer())}};
+  static const Record r{{flag("enabled", false), integer("listen_port", 51820, kPort),
+                         text("address"), text("endpoint"),
+                         text("server_public_key", "", Write::never), records("peers", peer())}};
   return r;
 }
 const Record& disabledSignature() {
-  static const Record r{{integer("sid", 0), text("signature", "", Write::notEmpty),
+  static const Record r{{integer("sid", 0, kSid), text("signature", "", Write::notEmpty),
                          text("disabled_at", "", Write::notEmpty)}};
   return r;
 }
@@ -165,7 +184,7 @@ const Record& ids() {
        text("interface"),
        flag("auto_block", false),
        text("auto_block_object_id"),
-       integer("auto_block_severity", 2),
+       integer("auto_block_severity", 2, kCount),
        {"disabled_signatures", Kind::lenientRecords, Json::array(), Write::notEmpty,
         &disabledSignature()},
        {"disabled_categories", Kind::lenientTexts, Json::array(), Write::notEmpty}}};
@@ -173,7 +192,7 @@ const Record& ids() {
 }
 const Record& syslog() {
   static const Record r{
-      {flag("enabled", false), text("host"), integer("port", 514), text("protocol", "udp")}};
+      {flag("enabled", false), text("host"), integer("port", 514, kPort), text("protocol", "udp")}};
   return r;
 }
 const Record& ntp() {
@@ -181,21 +200,22 @@ const Record& ntp() {
   return r;
 }
 const Record& sniBackend() {
-  static const Record r{
-      {texts("hostnames", Write::notEmpty), text("target_ip", "", Write::notEmpty),
-       integer("target_port", 0, Write::notEmpty), text("local_service", "", Write::notEmpty)}};
+  static const Record r{{texts("hostnames", Write::notEmpty),
+                         text("target_ip", "", Write::notEmpty),
+                         integer("target_port", 0, kPort, Write::notEmpty),
+                         text("local_service", "", Write::notEmpty)}};
   return r;
 }
 const Record& sniRoute() {
-  static const Record r{{text("id"), text("name"), flag("enabled", true),
-                         integer("listen_port", 443), text("external_ip", "", Write::notEmpty),
-                         records("backends", sniBackend()),
-                         optionalRecord("default_backend", sniBackend())}};
+  static const Record r{
+      {text("id"), text("name"), flag("enabled", true), integer("listen_port", 443, kPort),
+       text("external_ip", "", Write::notEmpty), records("backends", sniBackend()),
+       optionalRecord("default_backend", sniBackend())}};
   return r;
 }
 const Record& root() {
-  static const Record r{{integer("version", 1),
-                         integer("revision", 0),
+  static const Record r{{integer("version", 1, kCount),
+                         integer("revision", 0, kRevision),
                          text("updated_at"),
                          records("interfaces", interface()),
                          records("zones", zone()),
@@ -239,9 +259,19 @@ std::optional<std::string> checkRecord(const Json& value, const Record& record,
 std::optional<std::string> checkField(const Json& v, const Field& f, const std::string& at) {
   auto fail = [&](const std::string& where) { return where + ": " + expected(f.kind); };
   switch (f.kind) {
-    case Kind::integer:
+    case Kind::integer: {
       if (!v.is_number_integer()) return fail(at);
-      return std::nullopt;
+      // A whole number without a sign is read as unsigned, and may not fit a long long.
+      const bool inRange =
+          v.is_number_unsigned()
+              ? v.get<std::uint64_t>() <= static_cast<std::uint64_t>(f.range.max) &&
+                    (f.range.min <= 0 ||
+                     v.get<std::uint64_t>() >= static_cast<std::uint64_t>(f.range.min))
+              : v.get<long long>() >= f.range.min && v.get<long long>() <= f.range.max;
+      if (inRange) return std::nullopt;
+      return at + ": " + v.dump() + " is not a whole number from " + std::to_string(f.range.min) +
+             " to " + std::to_string(f.range.max);
+    }
     case Kind::text:
       if (!v.is_string()) return fail(at);
       return std::nullopt;

@@ -95,8 +95,9 @@ void ConfigStore::registerRoutes(Router& router) {
   router.add("GET", "/api/v1/config/candidate", Access::session,
              [this](const Request&) { return Response::json(candidate()); });
   router.add("POST", "/api/v1/config/candidate", Access::admin, [this](const Request& r) {
-    auto doc = r.jsonObject();
-    if (!doc) throw HttpError{400, "The candidate must be a JSON object."};
+    std::string problem;
+    auto doc = r.jsonObject(&problem);
+    if (!doc) throw HttpError{400, "The candidate must be a JSON object: " + problem + "."};
     storeCandidate(std::move(*doc));
     return Response::json({{"status", "stored"}, {"revision", revisionOf(candidate())}});
   });
@@ -137,6 +138,10 @@ Json ConfigStore::stamp(Json document) const {
 
 void ConfigStore::storeCandidate(Json document) {
   if (!document.is_object()) throw HttpError{400, "The candidate must be a JSON object."};
+  if (jsonDepth(document) > kMaxDocumentDepth) {
+    throw HttpError{400, "The candidate nests deeper than " + std::to_string(kMaxDocumentDepth) +
+                             " levels; the agent could not read it back."};
+  }
   if (auto error = checkDocument(document)) {
     throw HttpError{400, "The candidate has the wrong shape: " + *error};
   }
@@ -276,6 +281,9 @@ void ConfigStore::armTimer() {
 ConfigStore::Docs ConfigStore::parse(const Json& value) {
   auto document = [&](const Json& v, const char* what) {
     if (!v.is_object()) throw HttpError{400, std::string("The ") + what + " document is missing."};
+    if (jsonDepth(v) > kMaxDocumentDepth) {
+      throw HttpError{400, std::string("The ") + what + " document nests too deep."};
+    }
     if (auto e = checkDocument(v)) {
       throw HttpError{400, std::string("The ") + what + " document has the wrong shape: " + *e};
     }

@@ -23,6 +23,11 @@ class Router;
 class StateFiles;
 
 inline constexpr std::size_t kHistorySize = 3;
+// A document is kept inside others: in "config.json" as a history entry's document
+// ({"history": [{"document": ...}]}, three levels), and that in a backup ({"state":
+// {"config": ...}}, two more). So that all of them read back (kMaxJsonDepth), a document
+// may nest this deep.
+inline constexpr int kMaxDocumentDepth = kMaxJsonDepth - 5;
 
 // The rollback time-out in seconds that an apply of `document` waits for: its
 // "rollback_timeout_sec", with 0 or less (or none) giving 30, 1 to 9 giving 10 and more

@@ -4,7 +4,8 @@
 // all (the connection is dropped).
 //
 // Faults are added at start (--fault SPEC) or at run time through the administration path
-// "/_faults", which answers only requests from this machine (loopback):
+// "/_faults". The path needs no session, so it is served only when the agent was started
+// with --fault-path (AgentOptions::faultPath), and then only to this machine (loopback):
 //
 //   POST   /_faults  {"path": "/api/v1/diagnostics/bandwidth", "method": "GET",
 //                     "status": 500, "count": 3}         adds one fault

@@ -13,14 +13,19 @@ namespace velmora::agent {
 
 using Json = nlohmann::json;
 
-// The deepest nesting of arrays and objects the agent reads from outside (request bodies,
-// backups, state files). Its documents stay below ten levels; copying or writing a value
-// recurses once per level, so a body nested thousands deep would exhaust the stack.
+// The deepest nesting of arrays and objects the agent reads (request bodies, backups,
+// state files): one rule for all. Its documents stay below ten levels; copying or writing
+// a value recurses once per level, so a body nested thousands deep would exhaust the
+// stack. What the agent stores must read back under the same rule: a value from outside
+// that it keeps inside others may nest only as deep as leaves room for them.
 inline constexpr int kMaxJsonDepth = 64;
 
-// `text` as JSON; none when it is not JSON or nests deeper than `maxDepth`, which is
-// refused while parsing, before a tree that deep exists.
-std::optional<Json> parseJson(std::string_view text, int maxDepth = kMaxJsonDepth);
+// `text` as JSON; none when it is not JSON, nests deeper than kMaxJsonDepth (refused
+// while parsing, before a tree that deep exists) or has an object naming a member twice.
+// `problem`, when given, gets a short text of what is wrong.
+std::optional<Json> parseJson(std::string_view text, std::string* problem = nullptr);
+// How deep arrays and objects nest in `value` (a number or text: 0).
+int jsonDepth(const Json& value);
 
 // The user behind a request's bearer token, filled in by the router.
 struct Caller {
@@ -44,8 +49,8 @@ struct Request {
   std::string bearerToken() const;
   // A request from this machine: a loopback peer, or one made inside the process.
   bool fromLoopback() const;
-  // The body as a JSON object; none when it is not one, or nests deeper than kMaxJsonDepth.
-  std::optional<Json> jsonObject() const;
+  // The body as a JSON object; none when it is not one (parseJson).
+  std::optional<Json> jsonObject(std::string* problem = nullptr) const;
 };
 
 struct Response {
@@ -71,6 +76,7 @@ struct HttpError {
 std::string requireText(const Json& body, const char* key);
 std::string optionalText(const Json& body, const char* key, std::string fallback = "");
 bool optionalFlag(const Json& body, const char* key, bool fallback);
+// The body as a JSON object, or HttpError 400 saying what is wrong with it.
 Json requireBody(const Request& request);
 
 }  // namespace velmora::agent

@@ -1,6 +1,7 @@
 // velmora-demo-agent: a stand-in for the appliance's agent, for running and testing the
 // client without an appliance.
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 
 #include <glib-unix.h>
 #include <glib.h>
+#include <sys/resource.h>
 
 #include "agent.h"
 #include "faults.h"
@@ -44,7 +46,9 @@ Options:
                            (default: a random seed at every start)
   --fault SPEC             start with a fault in force, SPEC being its JSON form, e.g.
                            '{"path": "/api/v1/diagnostics/bandwidth", "status": 500}'
-                           (may be repeated; see also the loopback-only path /_faults)
+                           (may be repeated)
+  --fault-path             serve /_faults, where any program on this machine may add and
+                           remove faults without logging in (for failure tests only)
   --help                   show this text
 
 Sign in as "master". Everything is kept in the state directory; delete it to start
@@ -59,6 +63,7 @@ struct Options {
   bool rotate = false;
   std::optional<std::uint64_t> seed;
   std::vector<std::string> faults;
+  bool faultPath = false;
 };
 
 [[noreturn]] void fail(const std::string& message) {
@@ -138,6 +143,8 @@ Options parseArguments(int argc, char** argv) {
       options.seed = std::stoull(text);
     } else if (arg == "--fault") {
       options.faults.push_back(takeValue());
+    } else if (arg == "--fault-path") {
+      options.faultPath = true;
     } else {
       fail("unknown option " + arg);
     }
@@ -155,6 +162,14 @@ int main(int argc, char** argv) {
   using namespace velmora::agent;
   Options options = parseArguments(argc, argv);
   std::signal(SIGPIPE, SIG_IGN);
+  // Room for the connections the server allows at once (ConnectionLimits) beside its own
+  // files: many systems start a program with 1024.
+  rlimit files{};
+  if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 4096 &&
+      files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = std::min<rlim_t>(4096, files.rlim_max);
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
 
   GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
   try {
@@ -163,6 +178,7 @@ int main(int argc, char** argv) {
                                                      : std::filesystem::path(options.stateDir);
     agentOptions.adminPassword = options.adminPassword;
     agentOptions.seed = options.seed;
+    agentOptions.faultPath = options.faultPath;
     GLibClock clock;
     Agent agent(agentOptions, clock);
     for (const auto& spec : options.faults) {
@@ -192,6 +208,10 @@ int main(int argc, char** argv) {
     if (!isLoopback(options.host)) {
       std::cerr << "velmora-demo-agent: warning: reachable from other machines; this is a demo "
                    "agent"
+                << std::endl;
+    }
+    if (options.faultPath) {
+      std::cerr << "velmora-demo-agent: faults may be injected at /_faults from this machine"
                 << std::endl;
     }
 

@@ -1,23 +1,39 @@
 #include "router.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
 namespace velmora::agent {
 
 namespace {
 // The library's tree builder, refusing (and so ending the parse at) the first array or
-// object nested deeper than the limit.
-class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
+// object nested deeper than the limit, and the first member an object names twice (which
+// the library would otherwise take as "the last one wins").
+class StrictBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
   using Base = nlohmann::detail::json_sax_dom_parser<Json>;
 
  public:
-  DepthLimitedBuilder(Json& result, int maxDepth) : Base(result, false), maxDepth_(maxDepth) {}
+  explicit StrictBuilder(Json& result) : Base(result, false) {}
 
-  bool start_object(std::size_t elements) { return enter() && Base::start_object(elements); }
+  bool start_object(std::size_t elements) {
+    if (!enter()) return false;
+    names_.emplace_back();
+    return Base::start_object(elements);
+  }
+  bool key(Json::string_t& name) {
+    if (!names_.back().insert(name).second) {
+      problem_ = "the member \"" + name + "\" is given twice";
+      return false;
+    }
+    return Base::key(name);
+  }
   bool end_object() {
     --depth_;
+    names_.pop_back();
     return Base::end_object();
   }
   bool start_array(std::size_t elements) { return enter() && Base::start_array(elements); }
@@ -25,22 +41,45 @@ class DepthLimitedBuilder : public nlohmann::detail::json_sax_dom_parser<Json> {
     --depth_;
     return Base::end_array();
   }
+  bool parse_error(std::size_t position, const std::string& token,
+                   const nlohmann::detail::exception& error) {
+    if (problem_.empty()) problem_ = "not JSON";
+    return Base::parse_error(position, token, error);
+  }
+
+  const std::string& problem() const { return problem_; }
 
  private:
-  bool enter() { return ++depth_ <= maxDepth_; }
+  bool enter() {
+    if (++depth_ <= kMaxJsonDepth) return true;
+    problem_ = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+    return false;
+  }
 
-  int maxDepth_;
   int depth_ = 0;
+  std::vector<std::set<std::string>> names_;  // of each object open
+  std::string problem_;
 };
 }  // namespace
 
-std::optional<Json> parseJson(std::string_view text, int maxDepth) {
+std::optional<Json> parseJson(std::string_view text, std::string* problem) {
   Json result;
-  DepthLimitedBuilder builder(result, maxDepth);
+  StrictBuilder builder(result);
   const bool parsed = Json::sax_parse(text, &builder, nlohmann::detail::input_format_t::json,
                                       /*strict=*/true, /*ignore_comments=*/false);
-  if (!parsed || builder.is_errored()) return std::nullopt;
+  if (!parsed || builder.is_errored()) {
+    if (problem) *problem = builder.problem().empty() ? "not JSON" : builder.problem();
+    return std::nullopt;
+  }
   return std::optional<Json>(std::move(result));
+}
+
+int jsonDepth(const Json& value) {
+  if (!value.is_structured()) return 0;
+  int deepest = 0;
+  for (const auto& item : value)
+    deepest = std::max(deepest, jsonDepth(item));
+  return deepest + 1;
 }
 
 std::string Request::bearerToken() const {
@@ -57,9 +96,12 @@ bool Request::fromLoopback() const {
   return a.empty() || a == "::1" || a.rfind("127.", 0) == 0 || a.rfind("::ffff:127.", 0) == 0;
 }
 
-std::optional<Json> Request::jsonObject() const {
-  std::optional<Json> value = parseJson(body);
-  if (!value || !value->is_object()) return std::nullopt;
+std::optional<Json> Request::jsonObject(std::string* problem) const {
+  std::optional<Json> value = parseJson(body, problem);
+  if (value && !value->is_object()) {
+    if (problem) *problem = "not a JSON object";
+    return std::nullopt;
+  }
   return value;
 }
 
@@ -79,8 +121,9 @@ Response Response::text(int status, std::string message) {
 }
 
 Json requireBody(const Request& request) {
-  std::optional<Json> body = request.jsonObject();
-  if (!body) throw HttpError{400, "The request body must be a JSON object."};
+  std::string problem;
+  std::optional<Json> body = request.jsonObject(&problem);
+  if (!body) throw HttpError{400, "The request body must be a JSON object: " + problem + "."};
   return std::move(*body);
 }
 

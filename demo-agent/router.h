@@ -26,9 +26,9 @@ enum class Access {
 using Handler = std::function<Response(const Request&)>;
 using Reply = std::function<void(Response)>;
 using AsyncHandler = std::function<void(const Request&, Reply)>;
-// Runs `work` away from the event loop, then `done` on the loop. `work` must not touch
-// the agent's state.
-using Offload = std::function<void(std::function<void()> work, std::function<void()> done)>;
+// Runs `work` away from the event loop, then `done` on the loop; false, and nothing run,
+// when too much work waits already. `work` must not touch the agent's state.
+using Offload = std::function<bool(std::function<void()> work, std::function<void()> done)>;
 // Resolves a bearer token to its caller; none when the token is not valid.
 using Authenticator = std::function<std::optional<Caller>(const std::string& token)>;
 

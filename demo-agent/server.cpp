@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include <libsoup/soup.h>
-#include <sys/socket.h>
 
 #include "connections.h"
 
@@ -26,63 +26,41 @@ std::string lower(std::string text) {
   return text;
 }
 
-// libsoup 3.2 reads the end of a connection that the client closed after a finished
-// exchange, but never closes its own side: the socket stays in CLOSE-WAIT, a descriptor
-// for every connection a client opens and closes, until the agent runs out of them. After
-// each exchange a watch waits on the connection; when the client has gone (a read would
-// give end of file) it closes the socket. Data waiting to be read is libsoup's (the next
-// request, or the close notice of TLS just before the end): the watch looks again once
-// libsoup has had its turn, a few times, then once a second, so it never spins on data
-// that libsoup leaves waiting.
-constexpr const char* kIdleWatchKey = "velmora-idle-watch";
-constexpr const char* kIdleStepsKey = "velmora-idle-steps";
-constexpr int kQuickLooks = 3;
-
-void watchIdleConnection(GSocket* socket);
-
-void watchIdleConnectionLater(GSocket* socket, guint delayMs) {
-  GSource* source = delayMs == 0 ? g_idle_source_new() : g_timeout_source_new(delayMs);
-  g_source_set_callback(
-      source,
-      [](gpointer data) {
-        watchIdleConnection(static_cast<GSocket*>(data));
-        return G_SOURCE_REMOVE;
+// The values of every Content-Length header of a request.
+std::vector<std::string> contentLengths(SoupMessageHeaders* headers) {
+  std::vector<std::string> values;
+  soup_message_headers_foreach(
+      headers,
+      [](const char* name, const char* value, gpointer data) {
+        if (g_ascii_strcasecmp(name, "Content-Length") == 0) {
+          static_cast<std::vector<std::string>*>(data)->push_back(value);
+        }
       },
-      g_object_ref(socket), g_object_unref);
-  g_source_attach(source, g_main_context_get_thread_default());
-  g_source_unref(source);
+      &values);
+  return values;
 }
 
-gboolean onIdleConnection(GSocket* socket, GIOCondition, gpointer) {
-  GObject* object = G_OBJECT(socket);
-  if (g_socket_is_closed(socket)) {
-    g_object_set_data(object, kIdleWatchKey, nullptr);
-    return G_SOURCE_REMOVE;
+// The announced length of a body: none without one; -1 when the announcement is not a
+// length (not digits, two that differ, or together with a chunked body).
+std::optional<long long> announcedLength(SoupMessageHeaders* headers) {
+  const std::vector<std::string> values = contentLengths(headers);
+  if (values.empty()) return std::nullopt;
+  if (soup_message_headers_get_one(headers, "Transfer-Encoding")) return -1;
+  long long length = -1;
+  for (const std::string& raw : values) {
+    std::string value = raw;
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+      value.pop_back();
+    value.erase(0, value.find_first_not_of(" \t"));
+    if (value.empty() || value.size() > 18 ||
+        value.find_first_not_of("0123456789") != std::string::npos) {
+      return -1;
+    }
+    const long long parsed = std::stoll(value);
+    if (length >= 0 && parsed != length) return -1;
+    length = parsed;
   }
-  char byte = 0;
-  const ssize_t peeked = ::recv(g_socket_get_fd(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-  if (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
-    g_object_set_data(object, kIdleStepsKey, nullptr);
-    return G_SOURCE_CONTINUE;  // nothing there after all
-  }
-  g_object_set_data(object, kIdleWatchKey, nullptr);
-  if (peeked <= 0) {
-    g_socket_close(socket, nullptr);  // the client has gone, or the connection failed
-    return G_SOURCE_REMOVE;
-  }
-  const int steps = GPOINTER_TO_INT(g_object_get_data(object, kIdleStepsKey)) + 1;
-  g_object_set_data(object, kIdleStepsKey, GINT_TO_POINTER(steps));
-  watchIdleConnectionLater(socket, steps <= kQuickLooks ? 0 : 1000);
-  return G_SOURCE_REMOVE;
-}
-
-void watchIdleConnection(GSocket* socket) {
-  if (g_socket_is_closed(socket) || g_object_get_data(G_OBJECT(socket), kIdleWatchKey)) return;
-  g_object_set_data(G_OBJECT(socket), kIdleWatchKey, GINT_TO_POINTER(1));
-  GSource* source = g_socket_create_source(socket, G_IO_IN, nullptr);
-  g_source_set_callback(source, G_SOURCE_FUNC(onIdleConnection), nullptr, nullptr);
-  g_source_attach(source, g_main_context_get_thread_default());
-  g_source_unref(source);
+  return length;
 }
 
 void sendResponse(SoupServerMessage* msg, const Response& r) {
@@ -96,49 +74,6 @@ void sendResponse(SoupServerMessage* msg, const Response& r) {
                                    r.body.size());
 }
 }  // namespace
-
-std::string escapeForLog(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  auto escape = [&](unsigned char c) {
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 0xF];
-  };
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      out += "\\\\";
-      ++i;
-    } else if (c < 0x20 || c == 0x7F) {
-      escape(c);
-      ++i;
-    } else if (c < 0x80) {
-      out += static_cast<char>(c);
-      ++i;
-    } else {
-      // A well-formed UTF-8 sequence stays, unless it is a control character (U+0080 to
-      // U+009F) or a line or paragraph separator.
-      const char* end = nullptr;
-      const std::size_t rest = std::min<std::size_t>(4, text.size() - i);
-      std::size_t length = 0;
-      for (std::size_t n = 2; n <= rest && length == 0; ++n) {
-        if (g_utf8_validate(text.data() + i, static_cast<gssize>(n), &end)) length = n;
-      }
-      const gunichar ch = length ? g_utf8_get_char(text.data() + i) : 0;
-      if (length == 0 || (ch >= 0x80 && ch <= 0x9F) || ch == 0x2028 || ch == 0x2029) {
-        escape(c);
-        ++i;
-      } else {
-        out.append(text.data() + i, length);
-        i += length;
-      }
-    }
-  }
-  return out;
-}
 
 Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(std::move(options)) {
   if (!g_tls_backend_supports_tls(g_tls_backend_get_default())) {
@@ -155,25 +90,19 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
   // TLS is the gate's: libsoup gets each connection once its handshake is done.
   server_ = soup_server_new("server-header", "velmora-demo-agent", nullptr);
   gate_ = std::make_unique<ConnectionGate>(server_, cert, options_.handshakeTimeout,
-                                           options_.idleTimeout);
+                                           options_.idleTimeout, options_.limits);
   g_object_unref(cert);
   // Refuse a body that is too large: an announced one before it is read, one without a
   // length once it passes the limit.
   g_signal_connect(server_, "request-started",
                    G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer self) {
-                     static_cast<Server*>(self)->gate_->requestStarted(msg);
                      g_signal_connect(msg, "got-headers", G_CALLBACK(&Server::onGotHeaders), self);
                      g_signal_connect(msg, "got-chunk", G_CALLBACK(&Server::onGotChunk), self);
                    }),
                    this);
   g_signal_connect(server_, "request-finished",
                    G_CALLBACK(+[](SoupServer*, SoupServerMessage* msg, gpointer self) {
-                     ConnectionGate& gate = *static_cast<Server*>(self)->gate_;
-                     if (GSocket* socket = gate.socketOf(msg)) {
-                       g_object_set_data(G_OBJECT(socket), kIdleStepsKey, nullptr);
-                       watchIdleConnection(socket);
-                     }
-                     gate.requestEnded(msg);
+                     static_cast<Server*>(self)->gate_->requestEnded(msg);
                    }),
                    this);
   g_signal_connect(server_, "request-aborted",
@@ -209,22 +138,27 @@ std::size_t Server::openConnections() const {
   return gate_->openConnections();
 }
 
+ConnectionGate::Counts Server::connectionCounts() const {
+  return gate_->counts();
+}
+
 Server::~Server() {
   soup_server_disconnect(server_);
   gate_.reset();
   g_object_unref(server_);
 }
 
+// The announced length is judged as soon as the headers are read: one that is not a
+// length answers 400, one over the limit 413, and the body is never read.
 void Server::onGotHeaders(void* message, void* self) {
   auto* server = static_cast<Server*>(self);
   auto* msg = static_cast<SoupServerMessage*>(message);
-  goffset length =
-      soup_message_headers_get_content_length(soup_server_message_get_request_headers(msg));
-  if (length > static_cast<goffset>(server->options_.maxBodyBytes)) {
-    sendResponse(msg, Response::text(413, "The request is too large."));
-    const char* path = g_uri_get_path(soup_server_message_get_uri(msg));
-    server->options_.log(escapeForLog(soup_server_message_get_method(msg)) + " " +
-                         escapeForLog(path ? path : "/") + " 413");
+  const std::optional<long long> length =
+      announcedLength(soup_server_message_get_request_headers(msg));
+  if (length && *length < 0) {
+    server->refuse(message, 400, "The length of the request body is not valid.");
+  } else if (length && static_cast<unsigned long long>(*length) > server->options_.maxBodyBytes) {
+    server->refuse(message, 413, "The request is too large.");
   }
 }
 
@@ -242,19 +176,22 @@ void Server::onGotChunk(void* message, void* chunk, void* self) {
   }
   if (*read > server->options_.maxBodyBytes) return;  // refused already
   *read += g_bytes_get_size(static_cast<GBytes*>(chunk));
-  if (*read > server->options_.maxBodyBytes) server->refuseTooLarge(message);
+  if (*read > server->options_.maxBodyBytes) {
+    server->refuse(message, 413, "The request is too large.");
+  }
 }
 
-void Server::refuseTooLarge(void* message) {
+void Server::refuse(void* message, int status, const std::string& text) {
   auto* msg = static_cast<SoupServerMessage*>(message);
-  const std::string text = "The request is too large.";
   const std::string answer =
-      "HTTP/1.1 413 Request Entity Too Large\r\nConnection: close\r\nCache-Control: "
+      "HTTP/1.1 " + std::to_string(status) + " " +
+      soup_status_get_phrase(static_cast<guint>(status)) +
+      "\r\nConnection: close\r\nCache-Control: "
       "no-store\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
       std::to_string(text.size()) + "\r\n\r\n" + text;
   const char* path = g_uri_get_path(soup_server_message_get_uri(msg));
   options_.log(escapeForLog(soup_server_message_get_method(msg)) + " " +
-               escapeForLog(path ? path : "/") + " 413");
+               escapeForLog(path ? path : "/") + " " + std::to_string(status));
   gate_->refuse(msg, answer);
 }
 
@@ -296,15 +233,19 @@ void Server::onRequest(SoupServer*, void* message, const char* path, void* query
     g_bytes_unref(bytes);
   }
 
+  // From here the request is in progress: no idle time-out until it has been answered.
+  server->gate_->requestStarted(msg);
   auto exchange = std::make_shared<Exchange>(Exchange{msg});
   g_object_ref(msg);
   std::string line = escapeForLog(request.method) + " " + escapeForLog(request.path);
   LogSink log = server->options_.log;
-  server->agent_.dispatch(std::move(request), [exchange, line, log](Response r) {
+  ConnectionGate* gate = server->gate_.get();
+  server->agent_.dispatch(std::move(request), [exchange, line, log, gate](Response r) {
     exchange->replied = true;
     if (r.drop) {
-      // Take the connection from the server and close it: the client sees it drop.
+      // Close the connection and take the request from the server: the client sees it drop.
       log(line + " dropped");
+      gate->drop(exchange->message);
       GIOStream* stream = soup_server_message_steal_connection(exchange->message);
       if (stream) {
         g_io_stream_close(stream, nullptr, nullptr);

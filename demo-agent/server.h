@@ -11,8 +11,11 @@
 #include <string_view>
 
 #include "agent.h"
+#include "connections.h"
+#include "log_text.h"
 #include "tls.h"
 
+typedef struct _GSocket GSocket;
 typedef struct _SoupServer SoupServer;
 
 namespace velmora::agent {
@@ -27,14 +30,8 @@ struct ServerOptions {
   // and so is one without a request in progress for the idle time.
   std::chrono::milliseconds handshakeTimeout{10000};
   std::chrono::milliseconds idleTimeout{60000};
+  ConnectionLimits limits;
 };
-
-class ConnectionGate;
-
-// `text` fit for one log line: control characters, the backslash and bytes that are not
-// UTF-8 are written as \xHH (the backslash as \\), so outside input can neither end
-// the line nor pass for another one.
-std::string escapeForLog(std::string_view text);
 
 class Server {
  public:
@@ -47,11 +44,14 @@ class Server {
   std::uint16_t port() const { return port_; }
   // Connections accepted and not yet closed.
   std::size_t openConnections() const;
+  ConnectionGate::Counts connectionCounts() const;
 
  private:
   static void onGotHeaders(void* message, void* self);
   static void onGotChunk(void* message, void* chunk, void* self);
-  void refuseTooLarge(void* message);
+  // Answers `status` with `text` at once and closes the connection, so that nothing more
+  // of the request is read.
+  void refuse(void* message, int status, const std::string& text);
   static void onRequest(SoupServer* server, void* message, const char* path, void* query,
                         void* self);
 

@@ -1,5 +1,6 @@
 #include "state_files.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,18 @@ void writeAll(int fd, const std::string& text, const std::filesystem::path& p) {
     done += static_cast<std::size_t>(n);
   }
 }
+
+// A name writeText gives its temporary files: "." + the file's name + "." + six characters
+// of mkstemp.
+bool isTemporaryName(const std::string& name) {
+  if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') return false;
+  const std::string base = name.substr(1, name.size() - 8);
+  if (base.empty() || base[0] == '.') return false;
+  for (std::size_t i = name.size() - 6; i < name.size(); ++i) {
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  }
+  return true;
+}
 }  // namespace
 
 StateFiles::StateFiles(std::filesystem::path dir) : dir_(std::move(dir)) {
@@ -38,6 +51,12 @@ StateFiles::StateFiles(std::filesystem::path dir) : dir_(std::move(dir)) {
   std::filesystem::create_directories(dir_, ec);
   if (ec) throw std::runtime_error("cannot create " + dir_.string() + ": " + ec.message());
   ::chmod(dir_.c_str(), 0700);
+  // Only regular files of the temporary files' form; a link is left alone.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (!isTemporaryName(name) || !entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    if (::unlink(entry.path().c_str()) == 0) leftovers_.push_back(name);
+  }
 }
 
 bool StateFiles::exists(const std::string& name) const {
@@ -96,6 +115,11 @@ void StateFiles::writeText(const std::string& name, const std::string& text) con
 }
 
 void StateFiles::writeJson(const std::string& name, const nlohmann::json& value) const {
+  // What could not be read back is never stored: it would stop the next start.
+  if (jsonDepth(value) > kMaxJsonDepth) {
+    throw std::runtime_error("the state file " + path(name).string() +
+                             " would nest deeper than the agent reads");
+  }
   writeText(name, value.dump(2) + "\n");
 }
 

@@ -29,7 +29,10 @@ AgentOptions AgentTest::options() {
   o.offload = [](std::function<void()> work, std::function<void()> done) {
     work();
     done();
+    return true;
   };
+  // The fault-injection path, as failure tests start the agent.
+  o.faultPath = true;
   return o;
 }
 

@@ -107,5 +107,22 @@ TEST_F(FaultsTest, OnlyThisMachineMayAdministerAndSpecsAreChecked) {
   EXPECT_EQ(admin("PUT").status, 405);
 }
 
+// The path needs no session: an agent serves it only when started to (as tests do), and
+// otherwise knows no such path; faults given at start need no path.
+TEST_F(FaultsTest, ThePathIsServedOnlyToAnAgentStartedWithIt) {
+  AgentOptions o = options();
+  o.faultPath = AgentOptions{}.faultPath;
+  agent.reset();
+  agent = std::make_unique<Agent>(o, clock);
+  const Json fault = {{"path", "/api/v1/version"}, {"status", 500}};
+  for (const char* method : {"GET", "POST", "DELETE"}) {
+    EXPECT_EQ(admin(method, fault).status, 404) << method;
+  }
+  EXPECT_TRUE(agent->faults().faults().empty());
+  EXPECT_EQ(get("/api/v1/version", "").status, 200);
+  agent->faults().add(Fault::fromJson(fault));
+  EXPECT_EQ(get("/api/v1/version", "").status, 500);
+}
+
 }  // namespace
 }  // namespace velmora::agent::test

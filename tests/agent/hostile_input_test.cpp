@@ -81,6 +81,12 @@ TEST_F(HostileInputTest, ManyNamesFromOneAddressLockThatAddress) {
 }
 
 TEST_F(HostileInputTest, FailedLoginsKeepNoLongNameAndNeverDropALock) {
+  // The table of counters on its own: all failures together are paced too, which this
+  // many at once would meet first.
+  AgentOptions o = options();
+  o.loginLimits.globalBurst = 1000000;
+  agent.reset();
+  agent = std::make_unique<Agent>(o, clock);
   EXPECT_EQ(loginFrom("203.0.113.9", std::string(kMaxLoginNameBytes + 1, 'n'), "x").status, 400);
   EXPECT_EQ(loginFrom("203.0.113.9", std::string(kMaxLoginNameBytes, 'n'), "x").status, 401);
 
@@ -96,9 +102,39 @@ TEST_F(HostileInputTest, FailedLoginsKeepNoLongNameAndNeverDropALock) {
   EXPECT_EQ(loginFrom("203.0.113.9", "master", kDefaultAdminPassword).status, 429);
 }
 
+// Ids and names from the configuration reach the agent's own log lines (not only the
+// request lines): none can end a line or start another.
+TEST_F(HostileInputTest, TextFromTheConfigurationCannotForgeALogLine) {
+  const std::string admin = login();
+  const std::string forged = "x\nPOST /api/v1/auth/login 200\r";
+  Json doc = ok(get("/api/v1/config/candidate", admin));
+  doc["objects"].push_back({{"id", forged},
+                            {"name", "Exits"},
+                            {"type", "iplist"},
+                            {"source", {{"kind", "tor_exit_nodes"}}}});
+  doc["dns"]["blocklists"].push_back(
+      {{"id", forged}, {"name", "Ads"}, {"kind", "stevenblack_hosts"}});
+  Json& wan = doc["interfaces"][0];
+  wan["device"] = "eth0\nforged";
+  wan["address_type"] = "dhcp";
+  ok(post("/api/v1/config/candidate", doc, admin));
+  ok(call("POST", "/api/v1/config/apply", admin));
+  ok(call("POST", "/api/v1/config/confirm", admin));
+
+  logLines.clear();
+  ok(post("/api/v1/objects/refresh-source", {{"object_id", forged}}, admin));
+  ok(post("/api/v1/dns/refresh-blocklist", {{"blocklist_id", forged}}, admin));
+  ok(post("/api/v1/interfaces/renew-dhcp", {{"id", wan["id"]}}, admin));
+  ASSERT_EQ(logLines.size(), 3u);
+  for (const std::string& line : logLines) {
+    EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+    EXPECT_NE(line.find("\\x0a"), std::string::npos) << line;
+  }
+}
+
 TEST_F(HostileInputTest, PasswordsAreCheckedAwayFromTheEventLoop) {
   AgentOptions o = options();
-  o.offload = runOnWorkerThread;
+  o.offload = nullptr;  // the agent's own threads
   agent.reset();
   agent = std::make_unique<Agent>(o, clock);
 

@@ -12,8 +12,8 @@
 #include <sys/socket.h>
 #include <nlohmann/json.hpp>
 
-#include "agent_fixture.h"
 #include "crypto.h"
+#include "https_fixture.h"
 #include "server.h"
 #include "state_files.h"
 #include "tests/support/run_loop.h"
@@ -21,127 +21,6 @@
 
 namespace velmora::agent::test {
 namespace {
-
-struct Answer {
-  int status = 0;
-  std::string body;
-  std::string error;
-};
-
-// A small HTTPS client that trusts exactly one certificate, by its SHA-256 fingerprint.
-class PinnedClient {
- public:
-  PinnedClient(std::uint16_t port, std::string fingerprint)
-      : base_("https://127.0.0.1:" + std::to_string(port)),
-        pin_(std::move(fingerprint)),
-        session_(soup_session_new()) {}
-  ~PinnedClient() { g_object_unref(session_); }
-
-  Answer send(const char* method, const std::string& path, const std::string& token = "",
-              const std::string& body = "") {
-    SoupMessage* msg = soup_message_new(method, (base_ + path).c_str());
-    if (!token.empty()) {
-      soup_message_headers_append(soup_message_get_request_headers(msg), "Authorization",
-                                  ("Bearer " + token).c_str());
-    }
-    if (!body.empty()) {
-      GBytes* bytes = g_bytes_new(body.data(), body.size());
-      soup_message_set_request_body_from_bytes(msg, "application/json; charset=utf-8", bytes);
-      g_bytes_unref(bytes);
-    }
-    return exchange(msg);
-  }
-
-  // A POST whose body is read from `body` as it is sent, without a length (chunked).
-  Answer sendStream(const std::string& path, GInputStream* body) {
-    SoupMessage* msg = soup_message_new("POST", (base_ + path).c_str());
-    soup_message_set_request_body(msg, "application/json", body, -1);
-    return exchange(msg);
-  }
-
- private:
-  Answer exchange(SoupMessage* msg) {
-    g_signal_connect(msg, "accept-certificate", G_CALLBACK(&PinnedClient::accept), this);
-    Pending pending;
-    GCancellable* cancel = g_cancellable_new();
-    soup_session_send_and_read_async(
-        session_, msg, G_PRIORITY_DEFAULT, cancel,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* p = static_cast<Pending*>(data);
-          GError* error = nullptr;
-          p->bytes = soup_session_send_and_read_finish(SOUP_SESSION(source), result, &error);
-          if (error) {
-            p->error = error->message;
-            g_error_free(error);
-          }
-          p->done = true;
-        },
-        &pending);
-    bool arrived = velmora::testing::runUntil([&] { return pending.done; });
-    if (!arrived) {  // end the exchange, so its callback never outlives `pending`
-      g_cancellable_cancel(cancel);
-      velmora::testing::runUntil([&] { return pending.done; });
-    }
-    g_object_unref(cancel);
-    Answer answer;
-    answer.status = static_cast<int>(soup_message_get_status(msg));
-    answer.error = arrived ? pending.error : "no answer";
-    if (pending.bytes) {
-      gsize size = 0;
-      auto* data = static_cast<const char*>(g_bytes_get_data(pending.bytes, &size));
-      answer.body.assign(data, size);
-      g_bytes_unref(pending.bytes);
-    }
-    g_object_unref(msg);
-    return answer;
-  }
-
-  struct Pending {
-    bool done = false;
-    GBytes* bytes = nullptr;
-    std::string error;
-  };
-  static gboolean accept(SoupMessage*, GTlsCertificate* cert, GTlsCertificateFlags, gpointer self) {
-    GByteArray* der = nullptr;
-    g_object_get(cert, "certificate", &der, nullptr);
-    std::string fingerprint =
-        sha256Hex(std::string_view(reinterpret_cast<const char*>(der->data), der->len));
-    g_byte_array_unref(der);
-    return fingerprint == static_cast<PinnedClient*>(self)->pin_;
-  }
-
-  std::string base_;
-  std::string pin_;
-  SoupSession* session_;
-};
-
-class HttpsTest : public AgentTest {
- protected:
-  HttpsTest() { serve(ServerOptions{}.maxBodyBytes); }
-
-  void serve(std::size_t maxBodyBytes,
-             std::chrono::milliseconds handshakeTimeout = ServerOptions{}.handshakeTimeout,
-             std::chrono::milliseconds idleTimeout = ServerOptions{}.idleTimeout) {
-    client.reset();
-    server.reset();
-    ServerOptions o;
-    o.handshakeTimeout = handshakeTimeout;
-    o.idleTimeout = idleTimeout;
-    o.port = 0;
-    o.certificate = loadOrCreateServerCertificate(agent->files(), false, {"IP:127.0.0.1"});
-    certificate = o.certificate;
-    o.log = [this](const std::string& line) { requestLog.push_back(line); };
-    o.maxBodyBytes = maxBodyBytes;
-    server = std::make_unique<Server>(*agent, o);
-    client =
-        std::make_unique<PinnedClient>(server->port(), certificateFingerprint(o.certificate.cert));
-  }
-
-  std::vector<std::string> requestLog;
-  CertificatePem certificate;
-  std::unique_ptr<Server> server;
-  std::unique_ptr<PinnedClient> client;
-};
 
 TEST_F(HttpsTest, LoginEditApplyAndConfirmOverHttps) {
   const std::string credentials =
@@ -300,30 +179,6 @@ TEST_F(HttpsTest, AChunkedBodyIsReadOnlyUpToTheLimit) {
   // The agent carries on with other clients.
   PinnedClient other(server->port(), certificateFingerprint(certificate.cert));
   EXPECT_EQ(other.send("GET", "/api/v1/version").status, 200);
-}
-
-// A plain TCP connection to the agent's port that sends `bytes` (nothing when empty).
-int connectRaw(std::uint16_t port, const std::string& bytes = "") {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(port);
-  EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  if (!bytes.empty()) {
-    EXPECT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  }
-  return fd;
-}
-
-// True once the peer has closed the connection.
-bool closedByPeer(int fd) {
-  char buffer[256];
-  for (;;) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
-    if (n == 0) return true;
-    if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
-  }
 }
 
 TEST_F(HttpsTest, SilentAndStalledHandshakesAreClosedAfterTheHandshakeTimeOut) {

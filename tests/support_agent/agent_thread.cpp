@@ -62,6 +62,7 @@ AgentThread::AgentThread() {
     options.offload = [](std::function<void()> work, std::function<void()> done) {
       work();
       done();
+      return true;
     };
     options.log = [this](const std::string& line) {
       std::lock_guard lock(mutex_);
