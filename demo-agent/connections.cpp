@@ -296,6 +296,13 @@ int ConnectionGate::onRequestBytes(GObject* input, void* connection) {
 }
 
 void ConnectionGate::lend(Connection* c, std::string prefix) {
+  if (screen_) {
+    const std::string answer = screen_(prefix);
+    if (!answer.empty()) {
+      answerAndClose(c, answer);
+      return;
+    }
+  }
   GIOStream* lent = lendStream(c->tls, std::move(prefix));
   c->handedOver = true;
   g_object_weak_ref(
@@ -487,8 +494,10 @@ bool ConnectionGate::makeRoom(const std::string& address) {
 }
 
 void ConnectionGate::refuse(SoupServerMessage* msg, const std::string& answer) {
-  Connection* c = connectionOf(msg);
-  if (!c) return;
+  if (Connection* c = connectionOf(msg)) answerAndClose(c, answer);
+}
+
+void ConnectionGate::answerAndClose(Connection* c, const std::string& answer) {
   if (c->tls) {
     GOutputStream* out = g_io_stream_get_output_stream(c->tls);
     g_output_stream_write_all(out, answer.data(), answer.size(), nullptr, nullptr, nullptr);

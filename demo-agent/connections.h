@@ -75,6 +75,12 @@ class ConnectionGate {
   // Writes `answer` (a whole HTTP answer) on the connection of `msg` and closes it, so
   // that nothing more of the request is read.
   void refuse(SoupServerMessage* msg, const std::string& answer);
+  // Looks at the first bytes of each request before libsoup is lent the connection: a
+  // whole HTTP answer to send instead (the connection is then closed), or "" to go on.
+  // libsoup keeps a connection whose head it cannot read open until the idle time-out.
+  void screenRequests(std::function<std::string(const std::string& firstBytes)> screen) {
+    screen_ = std::move(screen);
+  }
   // Closes the connection of `msg` without an answer.
   void drop(SoupServerMessage* msg);
   // Connections accepted and not yet closed.
@@ -117,6 +123,8 @@ class ConnectionGate {
   // Closes the connection's socket; the record goes once nothing refers to it any more.
   void close(Connection* c);
   static void release(Connection* c);
+  // Writes `answer` and closes the connection; what the client still sends is never read.
+  void answerAndClose(Connection* c, const std::string& answer);
 
   SoupServer* server_;
   GTlsCertificate* certificate_;
@@ -128,6 +136,7 @@ class ConnectionGate {
   std::uint64_t ticks_ = 0;         // orders accepts, handshakes and ends of requests
   std::vector<Connection*> queue_;  // ready for their handshake, the newest last
   unsigned recheck_ = 0;            // a timer to look at the queue again
+  std::function<std::string(const std::string&)> screen_;
 };
 
 }  // namespace velmora::agent

@@ -40,16 +40,16 @@ std::vector<std::string> contentLengths(SoupMessageHeaders* headers) {
   return values;
 }
 
-// The announced length of a body: none without one; -1 when the announcement is not a
-// length (not digits, two that differ, or together with a chunked body).
-std::optional<long long> announcedLength(SoupMessageHeaders* headers) {
-  const std::vector<std::string> values = contentLengths(headers);
+// The announced length of a body from the values of its Content-Length headers: none
+// without one; -1 when the announcement is not a length (not digits, two that differ, or
+// together with a chunked body).
+std::optional<long long> judgeLengths(const std::vector<std::string>& values, bool chunked) {
   if (values.empty()) return std::nullopt;
-  if (soup_message_headers_get_one(headers, "Transfer-Encoding")) return -1;
+  if (chunked) return -1;
   long long length = -1;
   for (const std::string& raw : values) {
     std::string value = raw;
-    while (!value.empty() && (value.back() == ' ' || value.back() == '\t'))
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
       value.pop_back();
     value.erase(0, value.find_first_not_of(" \t"));
     if (value.empty() || value.size() > 18 ||
@@ -61,6 +61,52 @@ std::optional<long long> announcedLength(SoupMessageHeaders* headers) {
     length = parsed;
   }
   return length;
+}
+
+std::optional<long long> announcedLength(SoupMessageHeaders* headers) {
+  return judgeLengths(contentLengths(headers),
+                      soup_message_headers_get_one(headers, "Transfer-Encoding") != nullptr);
+}
+
+// A request's head as the client sent it, when its first bytes hold the whole head.
+struct RawHead {
+  std::string method;
+  std::string path;
+  std::vector<std::string> lengths;
+  bool chunked = false;
+};
+
+std::optional<RawHead> readRawHead(const std::string& bytes) {
+  const std::size_t end = bytes.find("\r\n\r\n");
+  if (end == std::string::npos) return std::nullopt;
+  RawHead head;
+  std::size_t line = bytes.find("\r\n");
+  const std::string requestLine = bytes.substr(0, line);
+  const std::size_t space = requestLine.find(' ');
+  if (space == std::string::npos) return std::nullopt;
+  head.method = requestLine.substr(0, space);
+  const std::size_t pathEnd = requestLine.find_first_of(" ?", space + 1);
+  head.path = requestLine.substr(space + 1, pathEnd == std::string::npos ? std::string::npos
+                                                                          : pathEnd - space - 1);
+  while (line < end) {
+    const std::size_t start = line + 2;
+    line = bytes.find("\r\n", start);
+    const std::string header = bytes.substr(start, line - start);
+    const std::size_t colon = header.find(':');
+    if (colon == std::string::npos) continue;
+    const std::string name = lower(header.substr(0, colon));
+    if (name == "content-length") head.lengths.push_back(header.substr(colon + 1));
+    if (name == "transfer-encoding") head.chunked = true;
+  }
+  return head;
+}
+
+std::string refusal(int status, const std::string& text) {
+  return "HTTP/1.1 " + std::to_string(status) + " " +
+         soup_status_get_phrase(static_cast<guint>(status)) +
+         "\r\nConnection: close\r\nCache-Control: "
+         "no-store\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
+         std::to_string(text.size()) + "\r\n\r\n" + text;
 }
 
 void sendResponse(SoupServerMessage* msg, const Response& r) {
@@ -92,6 +138,27 @@ Server::Server(Agent& agent, ServerOptions options) : agent_(agent), options_(st
   gate_ = std::make_unique<ConnectionGate>(server_, cert, options_.handshakeTimeout,
                                            options_.idleTimeout, options_.limits);
   g_object_unref(cert);
+  // A head whose body length is not a length is refused before libsoup reads it: libsoup
+  // would answer it but keep the connection open until the idle time-out.
+  gate_->screenRequests([this](const std::string& firstBytes) -> std::string {
+    const std::optional<RawHead> head = readRawHead(firstBytes);
+    if (!head) return "";
+    const std::optional<long long> length = judgeLengths(head->lengths, head->chunked);
+    int status = 0;
+    std::string text;
+    if (length && *length < 0) {
+      status = 400;
+      text = "The length of the request body is not valid.";
+    } else if (length && static_cast<unsigned long long>(*length) > options_.maxBodyBytes) {
+      status = 413;
+      text = "The request is too large.";
+    } else {
+      return "";
+    }
+    options_.log(escapeForLog(head->method) + " " + escapeForLog(head->path) + " " +
+                 std::to_string(status));
+    return refusal(status, text);
+  });
   // Refuse a body that is too large: an announced one before it is read, one without a
   // length once it passes the limit.
   g_signal_connect(server_, "request-started",
@@ -183,12 +250,7 @@ void Server::onGotChunk(void* message, void* chunk, void* self) {
 
 void Server::refuse(void* message, int status, const std::string& text) {
   auto* msg = static_cast<SoupServerMessage*>(message);
-  const std::string answer =
-      "HTTP/1.1 " + std::to_string(status) + " " +
-      soup_status_get_phrase(static_cast<guint>(status)) +
-      "\r\nConnection: close\r\nCache-Control: "
-      "no-store\r\nContent-Type: text/plain; charset=utf-8\r\nContent-Length: " +
-      std::to_string(text.size()) + "\r\n\r\n" + text;
+  const std::string answer = refusal(status, text);
   const char* path = g_uri_get_path(soup_server_message_get_uri(msg));
   options_.log(escapeForLog(soup_server_message_get_method(msg)) + " " +
                escapeForLog(path ? path : "/") + " " + std::to_string(status));

@@ -39,8 +39,10 @@ WorkQueue::WorkQueue(unsigned threads, std::size_t capacity)
 
 WorkQueue::~WorkQueue() {
   shared_->open = false;
-  // Jobs not started are freed; running ones are waited for.
-  g_thread_pool_free(pool_, TRUE, TRUE);
+  // Jobs not started yet find the queue closed and end at once; running ones are waited
+  // for. (Dropping queued jobs with `immediate` loses a job a worker has already taken off
+  // the queue but not yet started, and nothing frees it.)
+  g_thread_pool_free(pool_, FALSE, TRUE);
 }
 
 std::size_t WorkQueue::load() const {
@@ -58,6 +60,11 @@ bool WorkQueue::submit(std::function<void()> work, std::function<void()> done) {
 
 void WorkQueue::run(void* data, void*) {
   auto* job = static_cast<Job*>(data);
+  if (!job->shared->open) {
+    g_main_context_unref(job->context);
+    delete job;
+    return;
+  }
   try {
     job->work();
   } catch (...) {
