@@ -7,7 +7,9 @@
 #include <gtkmm/widget.h>
 
 #include "app/ui/root_view.h"
+#include "app/core/providers/config_provider.h"
 #include "app/core/services/file_preferences.h"
+#include "app/core/services/libsecret_store.h"
 #include "app/core/theme/theme.h"
 #include "app/ui/theme/theme_ui.h"
 
@@ -20,8 +22,12 @@ Gtk::Widget* createRootView(const std::vector<std::string>& /*arguments*/) {
   // application's texts follow the language chosen in the application.
   g_setenv("LANGUAGE", "en_US:en", TRUE);
 
-  // The desktop user's preferences, for the whole life of the process.
-  static FilePreferences preferences;
+  // The desktop user's preferences, for the whole life of the process. The remembered
+  // session key goes to the desktop's secret service where one runs; only where none does
+  // is it kept in the preferences file (readable by the user alone).
+  static FilePreferences file;
+  static LibsecretStore secrets;
+  static SecretPreferences preferences(file, &secrets, {ConfigProvider::kTokenKey});
 
   // The saved theme is in force, and the title bar has its colours, before the first frame.
   AppTheme& theme = AppTheme::instance();

@@ -2,8 +2,8 @@
 // The desktop user's preferences, kept in one JSON file.
 //
 // The file lives in $XDG_CONFIG_HOME/velmora-gui/preferences.json (~/.config when the
-// variable is unset, empty or not an absolute path). It holds the session token, so it is
-// readable by the user alone: the folder is created with mode 0700 and every version of
+// variable is unset, empty or not an absolute path). Where no secret service runs it also
+// holds the remembered session key (secret_store.h), so it is readable by the user alone: the folder is created with mode 0700 and every version of
 // the file is created with mode 0600 from its first byte.
 //
 // Every write replaces the whole file atomically: the new content goes to a temporary
