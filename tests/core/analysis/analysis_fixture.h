@@ -31,7 +31,10 @@ inline constexpr const char* kSiteJson = R"json({
     {"id": "obj_geo", "name": "Country X", "type": "geoip",
      "source": {"kind": "geoip_country", "country_code": "XX"}},
     {"id": "obj_cycle_a", "name": "Cycle A", "type": "group", "values": ["obj_cycle_b"]},
-    {"id": "obj_cycle_b", "name": "Cycle B", "type": "group", "values": ["obj_cycle_a", "obj_web"]}
+    {"id": "obj_cycle_b", "name": "Cycle B", "type": "group", "values": ["obj_cycle_a", "obj_web"]},
+    {"id": "obj_lan_net", "name": "LAN net", "type": "network", "values": ["192.168.0.0/16"]},
+    {"id": "obj_empty", "name": "Empty", "type": "group", "values": []},
+    {"id": "obj_broken", "name": "Broken", "type": "group", "values": ["obj_admin1", "obj_gone2"]}
   ],
   "policies": [
     {"id": "p0", "name": "Off", "enabled": false, "source_zone": "LAN", "dest_zone": "WAN"},
@@ -65,6 +68,15 @@ inline constexpr const char* kSiteJson = R"json({
 
 inline ConfigModel site() {
   return *ConfigModel::fromJsonText(kSiteJson);
+}
+
+// The site with its policies replaced by `policies` (a JSON array text).
+inline ConfigModel siteWithPolicies(const std::string& policies) {
+  std::string text = kSiteJson;
+  const std::size_t from = text.find("\"policies\": [");
+  const std::size_t to = text.find("\"settings\"");
+  text.replace(from, to - from, "\"policies\": " + policies + ",\n  ");
+  return *ConfigModel::fromJsonText(text);
 }
 
 }  // namespace velmora::analysis::fixture
