@@ -65,14 +65,14 @@ struct Check {
   enum class State { yes, no, unknown } state = State::yes;
   MissReason miss = MissReason::disabled;
   UndecidedReason why = UndecidedReason::none;
-  std::string subject;
+  const std::string* subject = nullptr;  // lives as long as the trace
 };
 
 Check no(MissReason r) {
-  return {Check::State::no, r, UndecidedReason::none, {}};
+  return {Check::State::no, r, UndecidedReason::none, nullptr};
 }
-Check unknown(UndecidedReason why, std::string subject) {
-  return {Check::State::unknown, MissReason::disabled, why, std::move(subject)};
+Check unknown(UndecidedReason why, const std::string& subject) {
+  return {Check::State::unknown, MissReason::disabled, why, &subject};
 }
 
 }  // namespace
@@ -176,6 +176,23 @@ std::shared_ptr<const RuleEngine> RuleEngine::build(const ConfigModel& cfg) {
     engine->rules_.push_back(std::move(r));
   }
   engine->objectCache_ = nullptr;
+  engine->hot_.reserve(engine->rules_.size());
+  for (std::size_t i = 0; i < engine->rules_.size(); ++i) {
+    const Rule& r = engine->rules_[i];
+    const PolicyModel& p = cfg.policies[i];
+    std::string key = r.kind == Kind::dnat
+                          ? "\x01" + p.nat->protocol + ":" + std::to_string(p.nat->externalPort)
+                          : p.service;
+    auto& shared = engine->services_[key];
+    if (!shared) shared = std::make_unique<std::optional<ServiceSet>>(r.service);
+    engine->hot_.push_back({.source = hotSide(r.source),
+                            .destination = hotSide(r.destination),
+                            .service = shared.get(),
+                            .kind = r.kind,
+                            .enabled = r.enabled,
+                            .hasExternal = r.externalAddress.has_value(),
+                            .scheduled = r.schedule.active});
+  }
   engine->buildAutomatic();
   return engine;
 }
@@ -217,8 +234,15 @@ void RuleEngine::buildZones() {
   } else {
     wanSet_ = wanNets;
   }
-  for (const ZoneNet& z : insideNets_)
+  for (const ZoneNet& z : insideNets_) {
     zoneSets_[z.zone] = zoneSets_[z.zone].unite(z.set);
+    if (!zoneBit_.contains(z.zone)) {
+      const int bit = std::min<int>(static_cast<int>(zoneBit_.size()), 62);
+      zoneBit_[z.zone] = bit;
+      insideMask_ |= std::uint64_t{1} << bit;
+    }
+  }
+  zoneBit_["WAN"] = 63;
   zoneSets_["WAN"] = wanSet_;
   zoneSets_[std::string(kAnyExternal)] = wanSet_;
   zoneSets_[std::string(kAnyTrusted)] = inside;
@@ -277,6 +301,13 @@ RuleEngine::ObjectSet RuleEngine::resolveObject(const std::string& id,
   return out;
 }
 
+std::uint64_t RuleEngine::zoneMaskOf(const std::string& upperZone) const {
+  if (upperZone == kAnyTrusted) return insideMask_;
+  if (upperZone == kAnyExternal) return std::uint64_t{1} << 63;
+  const auto it = zoneBit_.find(upperZone);
+  return it == zoneBit_.end() ? 0 : std::uint64_t{1} << it->second;
+}
+
 AddressSet RuleEngine::zoneSet(const std::string& upperZone) const {
   const auto it = zoneSets_.find(upperZone);
   return it == zoneSets_.end() ? AddressSet{} : it->second;
@@ -291,6 +322,7 @@ RuleEngine::Side RuleEngine::compileSide(const std::string& zoneText,
     std::vector<AddressSet::Range4> v4;
     std::vector<AddressSet::Range6> v6;
     for (const std::string& z : zones) {
+      side.zoneMask |= zoneMaskOf(z);
       const AddressSet s = zoneSet(z);
       v4.insert(v4.end(), s.v4.ranges().begin(), s.v4.ranges().end());
       v6.insert(v6.end(), s.v6.ranges().begin(), s.v6.ranges().end());
@@ -388,24 +420,55 @@ bool RuleEngine::isFirewallAddress(const IpAddress& address) const {
 
 namespace {
 
-Check checkSide(const RuleEngine::Side& side, const IpAddress& address, const std::string& text,
-                const std::string& zone, bool source) {
-  if (!side.anyZone) {
+// `zoneBit`: the bit of the address's zone (0 when in none); a bit shared by several
+// zones is confirmed by name.
+Check checkSide(const RuleEngine::HotSide& hot, const RuleEngine::Side& side,
+                const IpAddress& address, std::uint32_t v4, const std::string& text,
+                const std::string& zone, std::uint64_t zoneBit, bool source) {
+  if (!hot.anyZone) {
     if (zone.empty()) return unknown(UndecidedReason::addressInNoZone, text);
-    if (!zoneListMatches(side.zones, zone))
+    if (!(hot.zoneMask & zoneBit) ||
+        (zoneBit == (std::uint64_t{1} << 62) && !zoneListMatches(side.zones, zone)))
       return no(source ? MissReason::sourceZone : MissReason::destinationZone);
   }
-  if (!side.anyObject) {
-    if (side.objectMissing) return no(MissReason::missingReference);
-    if (side.objectSet.contains(address)) return {};
-    if (side.objectUnknown != UndecidedReason::none)
-      return unknown(side.objectUnknown, side.unknownSubject);
+  if (!hot.anyObject) {
+    if (hot.objectMissing) return no(MissReason::missingReference);
+    if (hot.contains(address, v4, side)) return {};
+    if (hot.objectUnknown) return unknown(side.objectUnknown, side.unknownSubject);
     return no(source ? MissReason::sourceObject : MissReason::destinationObject);
   }
   return {};
 }
 
 }  // namespace
+
+bool RuleEngine::HotSide::contains(const IpAddress& address, std::uint32_t v4,
+                                   const Side& side) const {
+  if (inlineCount == 0xFF) return side.objectSet.contains(address);
+  if (address.v6) return false;
+  for (std::uint8_t i = 0; i < inlineCount; ++i) {
+    if (v4 >= inline4[2 * i] && v4 <= inline4[2 * i + 1]) return true;
+  }
+  return false;
+}
+
+RuleEngine::HotSide RuleEngine::hotSide(const Side& side) {
+  HotSide h;
+  h.zoneMask = side.zoneMask;
+  h.anyZone = side.anyZone;
+  h.anyObject = side.anyObject;
+  h.objectMissing = side.objectMissing;
+  h.objectUnknown = side.objectUnknown != UndecidedReason::none;
+  const auto& ranges = side.objectSet.v4.ranges();
+  if (side.objectSet.v6.empty() && ranges.size() <= 2) {
+    h.inlineCount = static_cast<std::uint8_t>(ranges.size());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+      h.inline4[2 * i] = ranges[i].first;
+      h.inline4[2 * i + 1] = ranges[i].last;
+    }
+  }
+  return h;
+}
 
 TraceResult RuleEngine::trace(const Connection& c) const {
   TraceResult r;
@@ -422,6 +485,8 @@ TraceResult RuleEngine::trace(const Connection& c) const {
   r.sourceZone = zoneOf(*src);
   r.destinationZone = zoneOf(*dst);
   const std::string srcText(trimText(c.source)), dstText(trimText(c.destination));
+  const std::uint64_t srcBit = r.sourceZone.empty() ? 0 : zoneMaskOf(r.sourceZone);
+  const std::uint64_t dstBit = r.destinationZone.empty() ? 0 : zoneMaskOf(r.destinationZone);
   r.misses.reserve(rules_.size());
 
   const auto decide = [&](RuleKind kind, std::size_t index, Verdict v, std::string name) {
@@ -430,44 +495,50 @@ TraceResult RuleEngine::trace(const Connection& c) const {
     r.verdict = v;
     r.ruleName = std::move(name);
   };
-  for (const Rule& rule : rules_) {
-    const PolicyModel& p = cfg_.policies[rule.index];
+  const std::uint32_t src4 = src->v6 ? 0 : v4Number(*src);
+  const std::uint32_t dst4 = dst->v6 ? 0 : v4Number(*dst);
+  for (std::size_t i = 0; i < hot_.size(); ++i) {
+    const Hot& h = hot_[i];
     const auto miss = [&](MissReason why) {
-      r.misses.push_back({RuleKind::policy, rule.index, why});
+      r.misses.push_back({RuleKind::policy, static_cast<std::uint32_t>(i), why});
     };
-    if (!rule.enabled) {
+    if (!h.enabled) {
       miss(MissReason::disabled);
       continue;
     }
-    if (rule.kind == Kind::dnat && !r.local) {
+    if (h.kind == Kind::dnat && !r.local) {
       miss(MissReason::notToFirewall);
       continue;
     }
-    if ((rule.kind == Kind::local) != r.local && rule.kind != Kind::dnat) {
+    if ((h.kind == Kind::local) != r.local && h.kind != Kind::dnat) {
       miss(MissReason::localDiffers);
       continue;
     }
-    if (rule.externalAddress && !rule.externalAddress->contains(*dst)) {
+    const Rule& rule = rules_[i];
+    if (h.hasExternal && !rule.externalAddress->contains(*dst)) {
       miss(MissReason::externalAddress);
       continue;
     }
     Check pending;  // the first condition that cannot be judged
-    const auto take = [&](Check check) {
+    const auto take = [&](const Check& check) {
       if (check.state == Check::State::unknown && pending.state == Check::State::yes)
-        pending = std::move(check);
+        pending = check;
       return check.state != Check::State::no ? true : (miss(check.miss), false);
     };
-    if (!take(checkSide(rule.source, *src, srcText, r.sourceZone, true))) continue;
-    if (rule.kind == Kind::forward &&
-        !take(checkSide(rule.destination, *dst, dstText, r.destinationZone, false)))
+    if (!take(checkSide(h.source, rule.source, *src, src4, srcText, r.sourceZone, srcBit, true)))
       continue;
-    if (!rule.service) {
+    if (h.kind == Kind::forward &&
+        !take(checkSide(h.destination, rule.destination, *dst, dst4, dstText, r.destinationZone,
+                        dstBit, false)))
+      continue;
+    const PolicyModel& p = cfg_.policies[i];
+    if (!*h.service) {
       take(unknown(UndecidedReason::unreadableService, p.service));
-    } else if (!rule.service->matches(proto, c.port)) {
+    } else if (!(*h.service)->matches(proto, c.port)) {
       miss(MissReason::service);
       continue;
     }
-    if (rule.schedule.active) {
+    if (h.scheduled) {
       if (!rule.schedule.readable) {
         take(unknown(UndecidedReason::unreadableSchedule, p.name));
       } else if (!c.time) {
@@ -481,7 +552,7 @@ TraceResult RuleEngine::trace(const Connection& c) const {
     if (pending.state == Check::State::unknown) {
       decide(RuleKind::policy, rule.index, Verdict::undecided, p.name);
       r.undecided = pending.why;
-      r.subject = std::move(pending.subject);
+      r.subject = *pending.subject;
       return r;
     }
     decide(RuleKind::policy, rule.index, rule.action, p.name);
@@ -490,7 +561,7 @@ TraceResult RuleEngine::trace(const Connection& c) const {
   }
   for (std::size_t i = 0; i < automatic_.size(); ++i) {
     const AutomaticRule& a = automatic_[i];
-    const auto miss = [&](MissReason why) { r.misses.push_back({RuleKind::automatic, i, why}); };
+    const auto miss = [&](MissReason why) { r.misses.push_back({RuleKind::automatic, static_cast<std::uint32_t>(i), why}); };
     if (!r.local && !a.forwarded) {
       miss(MissReason::localDiffers);
       continue;

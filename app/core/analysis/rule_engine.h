@@ -70,10 +70,10 @@ struct Connection {
 
 enum class Verdict { accept, drop, reject, forward, undecided };
 
-enum class RuleKind { policy, automatic, defaultDeny };
+enum class RuleKind : std::uint8_t { policy, automatic, defaultDeny };
 
 // Why a rule did not match (or could not be judged).
-enum class MissReason {
+enum class MissReason : std::uint8_t {
   disabled,            // the policy is switched off
   localDiffers,        // a local rule and traffic passing through, or the other way round
   notToFirewall,       // a port forward and traffic not addressed to the firewall
@@ -100,7 +100,7 @@ enum class UndecidedReason {
 
 struct Miss {
   RuleKind kind = RuleKind::policy;
-  std::size_t index = 0;  // into the policies, or into automaticRules()
+  std::uint32_t index = 0;  // into the policies, or into automaticRules()
   MissReason reason = MissReason::disabled;
   bool operator==(const Miss&) const = default;
 };
@@ -148,6 +148,7 @@ class RuleEngine {
   struct Side {
     bool anyZone = true;
     std::vector<std::string> zones;  // upper-cased
+    std::uint64_t zoneMask = 0;      // the zones' bits (see zoneBit_)
     AddressSet zoneSet = AddressSet::all();
     bool anyObject = true;
     std::string objectRef;   // the object's id
@@ -187,6 +188,30 @@ class RuleEngine {
     int prefix = 0;
     std::string zone;
   };
+  // What the trace reads of every rule, kept small and together.
+ public:
+  struct HotSide {
+    std::uint64_t zoneMask = 0;
+    std::uint32_t inline4[4] = {};  // the object's IPv4 ranges when it has at most two and
+    std::uint8_t inlineCount = 0xFF;  // no IPv6 ones (0xFF: look in the object's set)
+    bool anyZone = true;
+    bool anyObject = true;
+    bool objectMissing = false;
+    bool objectUnknown = false;
+    bool contains(const IpAddress& address, std::uint32_t v4, const Side& side) const;
+  };
+  struct Hot {
+    HotSide source, destination;
+    const std::optional<ServiceSet>* service = nullptr;
+    Kind kind = Kind::forward;
+    bool enabled = true;
+    bool hasExternal = false;
+    bool scheduled = false;
+  };
+  static HotSide hotSide(const Side& side);
+
+ private:
+
   Side compileSide(const std::string& zoneText, const std::string& objectRef) const;
   AddressSet zoneSet(const std::string& upperZone) const;
   struct ObjectSet {
@@ -201,6 +226,12 @@ class RuleEngine {
 
   ConfigModel cfg_;
   std::vector<ZoneNet> insideNets_;  // most specific first
+  // Each zone of an interface has a bit: a rule's zones and an address's zone meet in one
+  // AND. (With more than 63 zones the later ones share the last bit and are compared by
+  // name.)
+  std::unordered_map<std::string, int> zoneBit_;
+  std::uint64_t insideMask_ = 0;
+  std::uint64_t zoneMaskOf(const std::string& upperZone) const;
   AddressSet wanSet_;                // the outside
   AddressSet firewall_;              // the firewall's own addresses
   bool hasWan_ = false;
@@ -208,6 +239,8 @@ class RuleEngine {
   std::unordered_map<std::string, std::size_t> objectIndex_;   // id -> first object
   std::unordered_map<std::string, ObjectSet>* objectCache_ = nullptr;  // while building
   std::vector<Rule> rules_;
+  std::vector<Hot> hot_;
+  std::unordered_map<std::string, std::unique_ptr<std::optional<ServiceSet>>> services_;
   std::vector<AutomaticRule> automatic_;
 };
 
