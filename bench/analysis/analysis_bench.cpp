@@ -96,3 +96,17 @@ BENCHMARK(BM_LintRatio)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// One trace alone, for profiling.
+void BM_Trace(benchmark::State& state) {
+  const auto& engine = *setup().engine;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(engine.trace(kWorstCase));
+}
+BENCHMARK(BM_Trace)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velmora
