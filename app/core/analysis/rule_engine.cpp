@@ -99,6 +99,16 @@ std::optional<int> minuteOfDay(std::string_view text) {
   return static_cast<int>(*h * 60 + *m);
 }
 
+std::optional<WeekTime> parseWeekTime(std::string_view text) {
+  text = trimText(text);
+  const std::size_t blank = text.find(' ');
+  if (blank == std::string_view::npos) return std::nullopt;
+  const auto day = weekdayOf(text.substr(0, blank));
+  const auto minute = minuteOfDay(text.substr(blank + 1));
+  if (!day || !minute || *minute >= 1440) return std::nullopt;
+  return WeekTime{*day, *minute};
+}
+
 std::optional<WeekTime> weekTimeOfServerText(std::string_view text) {
   text = trimText(text);
   if (text.size() < 16 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' '))
@@ -227,8 +237,10 @@ void RuleEngine::buildZones() {
       tunnels = tunnels.unite(*v);
     }
   }
+  const AddressSet loopback = parseAddressValue("127.0.0.0/8")->unite(*parseAddressValue("::1"));
+  firewall_ = firewall_.unite(loopback);
   if (hasWan_) {
-    AddressSet outside = AddressSet::all();
+    AddressSet outside = loopback.complement();
     outside.v6 = V6Set::of({0x2000000000000000ULL, 0}, {0x3FFFFFFFFFFFFFFFULL, UINT64_MAX});
     wanSet_ = outside.intersect(inside.unite(tunnels).complement()).unite(wanNets);
   } else {
@@ -364,6 +376,10 @@ void RuleEngine::buildAutomatic() {
   const auto service = [&](std::string_view text) {
     return parseService(text).value_or(ServiceSet{});
   };
+  automatic_.push_back({.name = "Loopback",
+                        .networks = *parseAddressValue("127.0.0.0/8"),
+                        .byNetwork = true});
+  automatic_.back().networks = automatic_.back().networks.unite(*parseAddressValue("::1"));
   for (const InterfaceModel& ifc : cfg_.interfaces) {
     const std::string zone = upperAscii(trimText(ifc.zone));
     if (ifc.enabled && ifc.dhcp && ifc.dhcp->enabled && !zone.empty()) {

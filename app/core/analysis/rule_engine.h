@@ -21,7 +21,8 @@
 // network holds is on the outside, zone WAN, when an enabled interface is in zone WAN —
 // except addresses of the VPN tunnel networks, and IPv6 addresses outside the global
 // unicast range 2000::/3, which are in no zone. "ANY-EXTERNAL (WAN)" stands for WAN and
-// "ANY-TRUSTED (LAN)" for every zone but WAN.
+// "ANY-TRUSTED (LAN)" for every zone but WAN. Loopback addresses are the firewall's own
+// and in no zone.
 //
 // When the document cannot decide (a GeoIP or threat-list object whose addresses it does
 // not hold, an address in no zone where a rule names zones, a schedule without a time, a
@@ -54,6 +55,9 @@ struct WeekTime {
 std::optional<int> weekdayOf(std::string_view name);
 // "HH:MM" (00:00 to 23:59, also "H:MM" and "24:00" for the end of the day) as minutes.
 std::optional<int> minuteOfDay(std::string_view text);
+// A typed week time: a weekday and a time, "Mon 23:30" or "monday 8:05" (English day
+// names or their first three letters, any case); none for anything else.
+std::optional<WeekTime> parseWeekTime(std::string_view text);
 // The appliance's wall-clock time in a server time text ("2024-11-04T23:30:00+01:00";
 // the date and time as written, whatever the offset); none when it cannot be read.
 std::optional<WeekTime> weekTimeOfServerText(std::string_view text);

@@ -1,11 +1,17 @@
 #include "app/ui/frame/change_bar.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtkmm/dialog.h>
 
+#include "app/core/analysis/lock_out.h"
+#include "app/core/base/worker_thread.h"
+#include "app/core/frame/management_connection.h"
 #include "app/core/i18n/localization.h"
+#include "app/core/views/policies/rule_analysis_rules.h"
 #include "app/core/providers/config_provider.h"
 #include "app/ui/widgets/dialog_await.h"
 #include "app/ui/widgets/icons.h"
@@ -77,7 +83,9 @@ ChangeBar::ChangeBar(ConfigProvider& provider)
   unappliedText_.set_text(tr("main.unapplied_banner").data());
   unappliedButtons_.pack_start(*undo_, Gtk::PACK_SHRINK);
   unappliedButtons_.pack_start(*showChanges_, Gtk::PACK_SHRINK);
+  unappliedButtons_.pack_start(checkSpinner_, Gtk::PACK_SHRINK);
   unappliedButtons_.pack_start(*apply_, Gtk::PACK_SHRINK);
+  checkSpinner_.set_no_show_all(true);
   pack_start(unapplied_, Gtk::PACK_SHRINK);
 
   confirm_->signal_clicked().connect([this] { scope_.spawn(confirm()); });
@@ -119,7 +127,53 @@ std::string ChangeBar::errorOr(const char* fallbackKey) const {
   return error && !error->empty() ? *error : std::string(tr(fallbackKey));
 }
 
+Task<bool> ChangeBar::lockOutCheckPasses() {
+  const auto& running = provider_.runningConfig();
+  const auto& candidate = provider_.candidateConfig();
+  if (!running || !candidate) co_return true;
+  struct Outcome {
+    analysis::LockOutCheck check;
+    ManagementConnection management;
+  };
+  // Resolving the agent's name and tracing two large documents: away from the window.
+  checking_ = true;
+  apply_->set_sensitive(false);
+  checkSpinner_.set_tooltip_text(text("lockout.checking"));
+  checkSpinner_.get_accessible()->set_name(text("lockout.checking"));
+  checkSpinner_.show();
+  checkSpinner_.start();
+  std::function<std::optional<Outcome>()> work = [running = *running, candidate = *candidate,
+                                                  url = provider_.api.baseUrl]()
+      -> std::optional<Outcome> {
+    auto management = managementConnection(url, running);
+    if (!management) return std::nullopt;
+    const auto before = analysis::RuleEngine::build(running);
+    const auto after = analysis::RuleEngine::build(candidate);
+    return Outcome{analysis::checkLockOut(*before, *after, management->connection),
+                   std::move(*management)};
+  };
+  Task<std::optional<Outcome>> checking = onWorkerThread<std::optional<Outcome>>(std::move(work));
+  const std::optional<Outcome> outcome = co_await checking;
+  checkSpinner_.stop();
+  checkSpinner_.hide();
+  apply_->set_sensitive(true);
+  checking_ = false;
+  if (!outcome || !outcome->check.cutOff) co_return true;
+  lockOutQuestion_ = confirmationDialog(
+      *this, tr("lockout.title").data(),
+      lockOutQuestion(outcome->check, outcome->management.connection, outcome->management.standIn),
+      tr("lockout.go_back").data(), tr("lockout.apply_anyway").data(), true);
+  Task<int> asking = awaitResponse(*lockOutQuestion_);
+  const int answer = co_await asking;
+  lockOutQuestion_.reset();
+  co_return answer == Gtk::RESPONSE_OK;
+}
+
 Task<void> ChangeBar::apply() {
+  if (checking_) co_return;
+  Task<bool> checking = lockOutCheckPasses();
+  const bool go = co_await checking;
+  if (!go) co_return;
   Task<bool> applying = provider_.applyChanges();
   const bool applied = co_await applying;
   if (applied) {

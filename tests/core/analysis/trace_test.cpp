@@ -215,6 +215,10 @@ TEST(TraceTimes, DaysAndTimesOfTheAppliancesClock) {
                {"24:01", {}},  {"12:60", {}}, {"1200", {}},    {":30", {}}};
   for (const auto& t : times)
     EXPECT_EQ(minuteOfDay(t.text), t.minute) << t.text;
+  EXPECT_EQ(parseWeekTime("Mon 23:30"), (WeekTime{kMon, 23 * 60 + 30}));
+  EXPECT_EQ(parseWeekTime(" friday  8:05 "), (WeekTime{kFri, 485}));
+  EXPECT_FALSE(parseWeekTime("23:30"));
+  EXPECT_FALSE(parseWeekTime("Mon 24:00"));
   EXPECT_EQ(weekdayOf("sunday"), 6);
   EXPECT_EQ(weekdayOf("Tue"), 1);
   EXPECT_FALSE(weekdayOf("Someday"));
