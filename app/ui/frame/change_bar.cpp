@@ -161,7 +161,8 @@ Task<bool> ChangeBar::lockOutCheckPasses() {
   if (!outcome || !outcome->check.cutOff) co_return true;
   lockOutQuestion_ = confirmationDialog(
       *this, tr("lockout.title").data(),
-      lockOutQuestion(outcome->check, outcome->management.connection, outcome->management.standIn),
+      velmora::lockOutQuestion(outcome->check, outcome->management.connection,
+                               outcome->management.standIn),
       tr("lockout.go_back").data(), tr("lockout.apply_anyway").data(), true);
   Task<int> asking = awaitResponse(*lockOutQuestion_);
   const int answer = co_await asking;

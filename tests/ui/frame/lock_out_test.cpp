@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include "agent.h"
 #include "app/core/frame/management_connection.h"
+#include "config_store.h"
 #include "app/core/i18n/localization.h"
 #include "app/ui/frame/change_bar.h"
 #include "app/ui/frame/main_screen.h"
