@@ -26,6 +26,8 @@ namespace {
 
 constexpr Millis kApplyFailedNoticeDuration{8000};
 constexpr int kTextMinChars = 16;
+// Up to this many rules in each document the lock-out check runs on the window's thread.
+constexpr std::size_t kQuickCheckRules = 500;
 
 Gtk::Button* actionButton(Icon icon, const char* textKey, const char* styleClass) {
   Gtk::Button* button = iconTextButton(icon, tr(textKey).data());
@@ -135,13 +137,6 @@ Task<bool> ChangeBar::lockOutCheckPasses() {
     analysis::LockOutCheck check;
     ManagementConnection management;
   };
-  // Resolving the agent's name and tracing two large documents: away from the window.
-  checking_ = true;
-  apply_->set_sensitive(false);
-  checkSpinner_.set_tooltip_text(text("lockout.checking"));
-  checkSpinner_.get_accessible()->set_name(text("lockout.checking"));
-  checkSpinner_.show();
-  checkSpinner_.start();
   std::function<std::optional<Outcome>()> work = [running = *running, candidate = *candidate,
                                                   url = provider_.api.baseUrl]()
       -> std::optional<Outcome> {
@@ -152,12 +147,31 @@ Task<bool> ChangeBar::lockOutCheckPasses() {
     return Outcome{analysis::checkLockOut(*before, *after, management->connection),
                    std::move(*management)};
   };
-  Task<std::optional<Outcome>> checking = onWorkerThread<std::optional<Outcome>>(std::move(work));
-  const std::optional<Outcome> outcome = co_await checking;
-  checkSpinner_.stop();
-  checkSpinner_.hide();
-  apply_->set_sensitive(true);
-  checking_ = false;
+  // A few hundred rules and an agent given by its address take a millisecond or two: at
+  // once, so the apply starts with the click. Larger documents, or a name to resolve, are
+  // checked away from the window, with progress beside the button.
+  const auto endpoint = agentEndpointOf(provider_.api.baseUrl);
+  const bool quick = endpoint && parseIpAddress(endpoint->host) &&
+                     running->policies.size() <= kQuickCheckRules &&
+                     candidate->policies.size() <= kQuickCheckRules;
+  std::optional<Outcome> outcome;
+  if (quick) {
+    outcome = work();
+  } else {
+    checking_ = true;
+    apply_->set_sensitive(false);
+    checkSpinner_.set_tooltip_text(text("lockout.checking"));
+    checkSpinner_.get_accessible()->set_name(text("lockout.checking"));
+    checkSpinner_.show();
+    checkSpinner_.start();
+    Task<std::optional<Outcome>> checking =
+        onWorkerThread<std::optional<Outcome>>(std::move(work));
+    outcome = co_await checking;
+    checkSpinner_.stop();
+    checkSpinner_.hide();
+    apply_->set_sensitive(true);
+    checking_ = false;
+  }
   if (!outcome || !outcome->check.cutOff) co_return true;
   lockOutQuestion_ = confirmationDialog(
       *this, tr("lockout.title").data(),
