@@ -500,7 +500,10 @@ Json FirewallLog::hitCounts() {
 }
 
 Json FirewallLog::implicitRules() {
-  const Json& doc = sim_.running();
+  return implicitRulesOf(sim_.running());
+}
+
+Json implicitRulesOf(const Json& doc) {
   Json list = Json::array();
   auto rule = [&](const std::string& name, const std::string& chain, const std::string& action,
                   const std::string& service, const std::string& from, const std::string& to,

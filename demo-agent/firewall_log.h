@@ -88,4 +88,8 @@ class FirewallLog {
   double weight_ = 0;
 };
 
+// The rules the agent generates for traffic to the firewall itself, from a document, in
+// the order they apply (what GET /api/v1/policies/implicit answers).
+Json implicitRulesOf(const Json& doc);
+
 }  // namespace velmora::agent
