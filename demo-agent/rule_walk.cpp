@@ -239,7 +239,7 @@ std::optional<std::pair<int, int>> weekMinuteOf(const std::string& text) {
 RuleDecision decideFlow(const Json& doc, const Flow& f) {
   const auto src = parseIpv4(f.src);
   const auto dst = parseIpv4(f.dst);
-  if (!src || !dst) return {"DefaultDeny", "drop"};
+  if (!src || !dst) return {"DefaultDeny", "drop", true, "DefaultDeny"};
   const Zones zones = zonesOf(doc);
   const bool local = f.toFirewall || (*dst >> 24) == 127 ||
                      std::find(zones.own.begin(), zones.own.end(), *dst) != zones.own.end();
@@ -278,7 +278,7 @@ RuleDecision decideFlow(const Json& doc, const Flow& f) {
     const std::string verdict = forward || action == "accept" || action == "dnat" ? "accept"
                                 : action == "reject"                              ? "reject"
                                                                                   : "drop";
-    return {p.value("name", ""), verdict};
+    return {p.value("name", ""), verdict, p.value("logging", false), p.value("name", "")};
   }
   for (const auto& rule : implicitRulesOf(doc)) {
     const std::string name = rule.value("name", "");
@@ -301,9 +301,11 @@ RuleDecision decideFlow(const Json& doc, const Flow& f) {
     }
     if (!fromOk) continue;
     if (!portsMatch(rule.value("service", "ANY"), f.proto, f.port)) continue;
-    return {name, rule.value("action", "accept") == "accept" ? "accept" : "drop"};
+    const bool accept = rule.value("action", "accept") == "accept";
+    const bool logged = rule.value("logged", false);
+    return {name, accept ? "accept" : "drop", logged, logged && !accept ? "DefaultDeny" : name};
   }
-  return {"DefaultDeny", "drop"};
+  return {"DefaultDeny", "drop", true, "DefaultDeny"};
 }
 
 }  // namespace velmora::agent

@@ -25,6 +25,10 @@ struct Flow {
 struct RuleDecision {
   std::string rule;    // the policy's or automatic rule's name, or "DefaultDeny"
   std::string action;  // "accept", "drop" or "reject" ("accept" for a port forward)
+  // The firewall logs the connection: a policy with "logging", the default deny, and the
+  // automatic deny of inbound WAN traffic (logged as DefaultDeny: `logName`).
+  bool logged = true;
+  std::string logName;
 };
 
 RuleDecision decideFlow(const nlohmann::json& doc, const Flow& flow);
