@@ -141,4 +141,15 @@ std::optional<ManagementConnection> managementConnection(std::string_view url,
   return out;
 }
 
+std::optional<ManagementCheck> checkManagementConnection(std::string_view url,
+                                                         const ConfigModel& running,
+                                                         const ConfigModel& candidate) {
+  auto management = managementConnection(url, running);
+  if (!management) return std::nullopt;
+  const auto before = analysis::RuleEngine::build(running);
+  const auto after = analysis::RuleEngine::build(candidate);
+  return ManagementCheck{analysis::checkLockOut(*before, *after, management->connection),
+                         std::move(*management)};
+}
+
 }  // namespace velmora

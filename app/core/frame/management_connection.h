@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/analysis/lock_out.h"
 #include "app/core/analysis/rule_engine.h"
 #include "app/core/models/config_model.h"
 
@@ -49,5 +50,17 @@ struct ManagementConnection {
 // The connection for the agent at `url`, judged against `document` for the stand-in.
 std::optional<ManagementConnection> managementConnection(std::string_view url,
                                                          const ConfigModel& document);
+
+struct ManagementCheck {
+  analysis::LockOutCheck check;
+  ManagementConnection management;
+};
+
+// The management connection for the agent at `url` through `running` and `candidate`;
+// none when the connection cannot be made out. Compiles both documents: for large ones,
+// call from a worker.
+std::optional<ManagementCheck> checkManagementConnection(std::string_view url,
+                                                         const ConfigModel& running,
+                                                         const ConfigModel& candidate);
 
 }  // namespace velmora

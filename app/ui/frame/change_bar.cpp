@@ -133,19 +133,10 @@ Task<bool> ChangeBar::lockOutCheckPasses() {
   const auto& running = provider_.runningConfig();
   const auto& candidate = provider_.candidateConfig();
   if (!running || !candidate) co_return true;
-  struct Outcome {
-    analysis::LockOutCheck check;
-    ManagementConnection management;
-  };
+  using Outcome = ManagementCheck;
   std::function<std::optional<Outcome>()> work = [running = *running, candidate = *candidate,
-                                                  url = provider_.api.baseUrl]()
-      -> std::optional<Outcome> {
-    auto management = managementConnection(url, running);
-    if (!management) return std::nullopt;
-    const auto before = analysis::RuleEngine::build(running);
-    const auto after = analysis::RuleEngine::build(candidate);
-    return Outcome{analysis::checkLockOut(*before, *after, management->connection),
-                   std::move(*management)};
+                                                  url = provider_.api.baseUrl] {
+    return checkManagementConnection(url, running, candidate);
   };
   // A few hundred rules and an agent given by its address take a millisecond or two: at
   // once, so the apply starts with the click. Larger documents, or a name to resolve, are

@@ -13,6 +13,7 @@
 #include "app/core/i18n/localization.h"
 #include "app/ui/frame/change_bar.h"
 #include "app/ui/frame/main_screen.h"
+#include "app/ui/frame/pending_changes_dialog.h"
 #include "tests/support/gui_helpers.h"
 #include "tests/support/run_loop.h"
 #include "tests/support_agent/agent_session.h"
@@ -106,6 +107,24 @@ TEST_F(LockOutTest, ACandidateThatDropsTheManagementConnectionAsksAndSendsNothin
   ASSERT_TRUE(runUntilTrue([&] { return bar.form() == Form::countdown; }));
   EXPECT_EQ(session.provider().applyStatus(), ApplyStatus::unconfirmed);
   EXPECT_TRUE(agentRunsTheClosingRule());
+}
+
+TEST_F(LockOutTest, TheReviewSaysWhetherTheManagementConnectionStaysOpen) {
+  session.storeCandidate(closingTheAgentsPort());
+  open();
+  ASSERT_TRUE(click(screen->changeBar().showChangesButton()));
+  Gtk::Window* review = waitForWindow("Changes that will be applied");
+  ASSERT_NE(review, nullptr);
+  auto* dialog = dynamic_cast<PendingChangesDialog*>(review);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->accessText(),
+            "Applying would cut off your management connection from 127.0.0.1: Dropped by "
+            "\u201CClose the API\u201D");
+  EXPECT_TRUE(dialog->get_content_area()->get_children().size() > 1);
+  dialog->response(Gtk::RESPONSE_CLOSE);
+  ASSERT_TRUE(runUntilTrue([&] { return findWindow("Changes that will be applied") == nullptr; }));
+  // Nothing was applied by looking.
+  EXPECT_EQ(session.provider().applyStatus(), ApplyStatus::idle);
 }
 
 TEST_F(LockOutTest, ACandidateThatKeepsTheConnectionAppliesWithoutAQuestion) {

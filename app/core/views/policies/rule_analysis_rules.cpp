@@ -163,6 +163,12 @@ std::string lockOutQuestion(const analysis::LockOutCheck& check,
   return body;
 }
 
+std::string lockOutReviewLine(const analysis::LockOutCheck& check,
+                              const analysis::Connection& management) {
+  return trp(check.cutOff ? "lockout.review_cut" : "lockout.review_kept",
+             {{"source", management.source}, {"verdict", traceVerdictText(check.candidate)}});
+}
+
 analysis::Connection traceConnectionOf(const FirewallLogModel& entry) {
   analysis::Connection c;
   c.source = entry.srcIp;

@@ -33,6 +33,10 @@ std::string lintSummaryText(const analysis::LintReport& report);
 std::string lockOutQuestion(const analysis::LockOutCheck& check,
                             const analysis::Connection& management, bool standIn);
 
+// The review's line on the management connection: kept open, or cut off by the candidate.
+std::string lockOutReviewLine(const analysis::LockOutCheck& check,
+                              const analysis::Connection& management);
+
 // The connection a firewall log entry records: its addresses, protocol and destination
 // port, the day and time of its timestamp, and addressed to the firewall itself when the
 // entry's chain is "input".
