@@ -272,6 +272,7 @@ void PoliciesScreen::rebuild() {
   if (document && (!analysed_ || !analysed_->policies.sharesStorageWith(document->policies) ||
                    !analysed_->objects.sharesStorageWith(document->objects) ||
                    !analysed_->interfaces.sharesStorageWith(document->interfaces))) {
+    lint_.reset();  // findings of the earlier document would sit on the wrong rules
     scope_.spawn(analyse());
   }
   const std::string summary = lint_ ? lintSummaryText(*lint_) : std::string();
