@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "router.h"
+#include "rule_walk.h"
 #include "simulation.h"
 
 namespace velmora::agent {
@@ -360,11 +361,45 @@ LogEntry FirewallLog::synthesize(long long slot, int index) {
     e.dstPort = svc.port;
     e.srcPort = svc.port == 123 ? 123 : rng.range(32768, 60999);
   }
+  decide(e, s);
   e.srcMac = srcHost ? srcHost->mac : (srcZone == "WAN" || in == wan) ? net.gatewayMac : "";
   if (e.srcMac.empty())
     e.srcMac = "52:54:00:" + std::string(e.srcIp.size() > 7 ? "3a:1c:0e" : "00:00:01");
   e.dstMac = in ? in->mac : "";
   return e;
+}
+
+void FirewallLog::decide(LogEntry& e, const Scenario& s) {
+  // The scenario chose the addresses; the rule named is the one that decides the
+  // connection by the running rules (rule_walk.h). IPv6 lines keep the scenario's rule.
+  if (e.srcIp.find(':') != std::string::npos || e.dstIp.find(':') != std::string::npos) return;
+  const Json& doc = sim_.running();
+  agent::Flow flow{.src = e.srcIp,
+                   .dst = e.dstIp,
+                   .proto = e.protocol,
+                   .port = e.dstPort,
+                   .toFirewall = s.dst.kind == "self"};
+  if (s.dst.kind == "nat") {  // the connection as it arrived, before the forward
+    const SimInterface* wan = sim_.network().wan();
+    flow.dst = wan && !wan->address.empty() ? wan->address : "203.0.113.7";
+    flow.toFirewall = true;
+    for (const auto& p : doc.value("policies", Json::array())) {
+      if (p.is_object() && p.value("name", "") == s.policy && p.contains("nat") &&
+          p["nat"].is_object()) {
+        flow.port = p["nat"].value("external_port", 0);
+        flow.proto = p["nat"].value("protocol", "tcp");
+        break;
+      }
+    }
+  }
+  if (auto when = weekMinuteOf(sim_.localIso(e.at))) {
+    flow.weekday = when->first;
+    flow.minute = when->second;
+  }
+  const RuleDecision decision = decideFlow(doc, flow);
+  e.action = decision.action == "accept" ? "accept" : "deny";
+  e.policy = decision.logName;
+  e.logged = decision.logged;
 }
 
 std::vector<LogEntry> FirewallLog::entries(TimePoint from, TimePoint to, std::size_t limit,
@@ -380,7 +415,7 @@ std::vector<LogEntry> FirewallLog::entries(TimePoint from, TimePoint to, std::si
     int n = slotCount(slot);
     for (int i = 0; i < n; ++i) {
       LogEntry e = synthesize(slot, i);
-      if (e.at >= from && e.at < to) inSlot.push_back(std::move(e));
+      if (e.logged && e.at >= from && e.at < to) inSlot.push_back(std::move(e));
     }
     std::sort(inSlot.begin(), inSlot.end(),
               [](const LogEntry& a, const LogEntry& b) { return a.at > b.at; });
@@ -500,7 +535,10 @@ Json FirewallLog::hitCounts() {
 }
 
 Json FirewallLog::implicitRules() {
-  const Json& doc = sim_.running();
+  return implicitRulesOf(sim_.running());
+}
+
+Json implicitRulesOf(const Json& doc) {
   Json list = Json::array();
   auto rule = [&](const std::string& name, const std::string& chain, const std::string& action,
                   const std::string& service, const std::string& from, const std::string& to,

@@ -34,6 +34,7 @@ struct LogEntry {
   std::string inIface, outIface, srcMac, dstMac, srcIp, dstIp, protocol;
   int srcPort = 0;
   int dstPort = 0;
+  bool logged = true;  // false: the rule that decides it does not log
 };
 
 // The length of a log window ("5m", "15m", "1h", "6h", "24h", "7d"); none for another text.
@@ -81,11 +82,17 @@ class FirewallLog {
   const Scenario& pickScenario(class Rng& rng);
   std::string pickAddress(const Endpoint& e, class Rng& rng, bool v6, std::string& zone);
   LogEntry synthesize(long long slot, int index);
+  // Names the rule that decides the entry's connection, and whether it logs.
+  void decide(LogEntry& e, const Scenario& s);
 
   Simulation& sim_;
   std::uint64_t scenarioKey_ = 0;
   std::vector<Scenario> scenarios_;
   double weight_ = 0;
 };
+
+// The rules the agent generates for traffic to the firewall itself, from a document, in
+// the order they apply (what GET /api/v1/policies/implicit answers).
+Json implicitRulesOf(const Json& doc);
 
 }  // namespace velmora::agent

@@ -1,11 +1,17 @@
 #include "app/ui/frame/change_bar.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gtkmm/dialog.h>
 
+#include "app/core/analysis/lock_out.h"
+#include "app/core/base/worker_thread.h"
+#include "app/core/frame/management_connection.h"
 #include "app/core/i18n/localization.h"
+#include "app/core/views/policies/rule_analysis_rules.h"
 #include "app/core/providers/config_provider.h"
 #include "app/ui/widgets/dialog_await.h"
 #include "app/ui/widgets/icons.h"
@@ -20,6 +26,8 @@ namespace {
 
 constexpr Millis kApplyFailedNoticeDuration{8000};
 constexpr int kTextMinChars = 16;
+// Up to this many rules in each document the lock-out check runs on the window's thread.
+constexpr std::size_t kQuickCheckRules = 500;
 
 Gtk::Button* actionButton(Icon icon, const char* textKey, const char* styleClass) {
   Gtk::Button* button = iconTextButton(icon, tr(textKey).data());
@@ -77,7 +85,9 @@ ChangeBar::ChangeBar(ConfigProvider& provider)
   unappliedText_.set_text(tr("main.unapplied_banner").data());
   unappliedButtons_.pack_start(*undo_, Gtk::PACK_SHRINK);
   unappliedButtons_.pack_start(*showChanges_, Gtk::PACK_SHRINK);
+  unappliedButtons_.pack_start(checkSpinner_, Gtk::PACK_SHRINK);
   unappliedButtons_.pack_start(*apply_, Gtk::PACK_SHRINK);
+  checkSpinner_.set_no_show_all(true);
   pack_start(unapplied_, Gtk::PACK_SHRINK);
 
   confirm_->signal_clicked().connect([this] { scope_.spawn(confirm()); });
@@ -119,7 +129,57 @@ std::string ChangeBar::errorOr(const char* fallbackKey) const {
   return error && !error->empty() ? *error : std::string(tr(fallbackKey));
 }
 
+Task<bool> ChangeBar::lockOutCheckPasses() {
+  const auto& running = provider_.runningConfig();
+  const auto& candidate = provider_.candidateConfig();
+  if (!running || !candidate) co_return true;
+  using Outcome = ManagementCheck;
+  std::function<std::optional<Outcome>()> work = [running = *running, candidate = *candidate,
+                                                  url = provider_.api.baseUrl] {
+    return checkManagementConnection(url, running, candidate);
+  };
+  // A few hundred rules and an agent given by its address take a millisecond or two: at
+  // once, so the apply starts with the click. Larger documents, or a name to resolve, are
+  // checked away from the window, with progress beside the button.
+  const auto endpoint = agentEndpointOf(provider_.api.baseUrl);
+  const bool quick = endpoint && parseIpAddress(endpoint->host) &&
+                     running->policies.size() <= kQuickCheckRules &&
+                     candidate->policies.size() <= kQuickCheckRules;
+  std::optional<Outcome> outcome;
+  if (quick) {
+    outcome = work();
+  } else {
+    checking_ = true;
+    apply_->set_sensitive(false);
+    checkSpinner_.set_tooltip_text(text("lockout.checking"));
+    checkSpinner_.get_accessible()->set_name(text("lockout.checking"));
+    checkSpinner_.show();
+    checkSpinner_.start();
+    Task<std::optional<Outcome>> checking =
+        onWorkerThread<std::optional<Outcome>>(std::move(work));
+    outcome = co_await checking;
+    checkSpinner_.stop();
+    checkSpinner_.hide();
+    apply_->set_sensitive(true);
+    checking_ = false;
+  }
+  if (!outcome || !outcome->check.cutOff) co_return true;
+  lockOutQuestion_ = confirmationDialog(
+      *this, tr("lockout.title").data(),
+      velmora::lockOutQuestion(outcome->check, outcome->management.connection,
+                               outcome->management.standIn),
+      tr("lockout.go_back").data(), tr("lockout.apply_anyway").data(), true);
+  Task<int> asking = awaitResponse(*lockOutQuestion_);
+  const int answer = co_await asking;
+  lockOutQuestion_.reset();
+  co_return answer == Gtk::RESPONSE_OK;
+}
+
 Task<void> ChangeBar::apply() {
+  if (checking_) co_return;
+  Task<bool> checking = lockOutCheckPasses();
+  const bool go = co_await checking;
+  if (!go) co_return;
   Task<bool> applying = provider_.applyChanges();
   const bool applied = co_await applying;
   if (applied) {

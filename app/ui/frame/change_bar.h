@@ -5,10 +5,18 @@
 //    changes (the review dialog) and APPLY.
 // The outcome of each action is shown as a notice at the bottom of the window, while the
 // bar still exists when the action ends.
+// Before APPLY sends anything, the client's own management connection is traced through
+// the running document and the candidate; when only the candidate stops it, the bar asks
+// first (go back, or apply anyway) and sends nothing until the user has chosen.
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 #include <gtkmm/label.h>
+#include <gtkmm/spinner.h>
+
+#include <memory>
+
+#include <gtkmm/dialog.h>
 
 #include "app/core/base/async.h"
 #include "app/ui/widgets/adaptive_row.h"
@@ -35,9 +43,15 @@ class ChangeBar : public Gtk::Box {
   Gtk::Button& undoButton() { return *undo_; }
   Gtk::Button& showChangesButton() { return *showChanges_; }
   Gtk::Button& applyButton() { return *apply_; }
+  // The lock-out question while it is open.
+  Gtk::Dialog* lockOutQuestion() { return lockOutQuestion_.get(); }
+  bool checkingLockOut() const { return checking_; }
 
  private:
   Task<void> apply();
+  // Whether to go on with an apply: true unless the candidate would cut off the
+  // management connection and the user chose to go back.
+  Task<bool> lockOutCheckPasses();
   Task<void> undo();
   Task<void> confirm();
   Task<void> rollback();
@@ -62,6 +76,9 @@ class ChangeBar : public Gtk::Box {
   Gtk::Button* undo_;
   Gtk::Button* showChanges_;
   Gtk::Button* apply_;
+  Gtk::Spinner checkSpinner_;
+  std::unique_ptr<Gtk::Dialog> lockOutQuestion_;
+  bool checking_ = false;   // the lock-out check runs: a second click waits
   bool reviewing_ = false;  // the review is being prepared or open: a second click waits
   Scope scope_;             // last: its coroutines die first
 };

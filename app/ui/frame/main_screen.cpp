@@ -10,6 +10,8 @@
 #include "app/ui/frame/main_header.h"
 #include "app/ui/frame/main_screen_style.h"
 #include "app/ui/frame/nav_rail.h"
+#include "app/ui/views/firewall_log/connections_screen.h"
+#include "app/ui/views/policies/policies_screen.h"
 #include "app/ui/widgets/view_helpers.h"
 
 namespace velmora {
@@ -182,6 +184,19 @@ void MainScreen::showView(DestinationView kind) {
   }
   view_ = makeDestinationView(kind, provider_, timers_);
   viewKind_ = kind;
+  // "Trace this connection" in the log opens the rule table's trace with it.
+  if (auto* log = dynamic_cast<ConnectionsScreen*>(view_.get())) {
+    log->setTraceHandler([this](const analysis::Connection& connection) {
+      pendingTrace_ = connection;
+      if (auto position = positionOf(destinations_, DestinationView::policies)) {
+        selectDestination(*position);
+      }
+    });
+  }
+  if (auto* rules = dynamic_cast<PoliciesScreen*>(view_.get()); rules && pendingTrace_) {
+    rules->openTrace(*pendingTrace_);
+    pendingTrace_.reset();
+  }
   view_->set_hexpand(true);
   view_->set_vexpand(true);
   content_.pack_start(*view_, Gtk::PACK_EXPAND_WIDGET);

@@ -20,6 +20,7 @@
 #include <gtkmm/revealer.h>
 #include <gtkmm/separator.h>
 
+#include "app/core/analysis/rule_engine.h"
 #include "app/core/base/async.h"
 #include "app/core/frame/main_rules.h"
 #include "app/core/base/timer_source.h"
@@ -110,6 +111,7 @@ class MainScreen : public Gtk::Box {
 
   std::unique_ptr<Gtk::Widget> view_;
   std::optional<DestinationView> viewKind_;
+  std::optional<analysis::Connection> pendingTrace_;  // for the rule table about to open
   // Replaced views, destroyed from the main loop (a view may be replaced from inside one
   // of its own signal handlers).
   std::vector<std::unique_ptr<Gtk::Widget>> retired_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,10 +11,13 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 
+#include "app/core/base/worker_thread.h"
+#include "app/core/frame/management_connection.h"
 #include "app/core/frame/pending_changes_rules.h"
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"
 #include "app/core/theme/theme.h"
+#include "app/core/views/policies/rule_analysis_rules.h"
 #include "app/ui/widgets/dialog_await.h"
 #include "app/ui/widgets/icons.h"
 #include "app/ui/frame/main_screen_style.h"
@@ -142,7 +146,8 @@ Gtk::Widget* PendingChangesDialog::changeRow(const ConfigChange& change) {
   return row;
 }
 
-PendingChangesDialog::PendingChangesDialog(Gtk::Window* parent, std::vector<ConfigChange> changes)
+PendingChangesDialog::PendingChangesDialog(Gtk::Window* parent, std::vector<ConfigChange> changes,
+                                           std::optional<std::string> access, bool cutOff)
     : changes_(std::move(changes)) {
   installMainScreenStyle();
   set_title(tr("main.changes_title").data());
@@ -158,6 +163,14 @@ PendingChangesDialog::PendingChangesDialog(Gtk::Window* parent, std::vector<Conf
   area->set_spacing(14);
   area->set_border_width(16);
   area->pack_start(*titleRow(changes_.size()), Gtk::PACK_SHRINK);
+  if (access) {
+    access_.set_text(*access);
+    access_.set_xalign(0);
+    access_.set_line_wrap(true);
+    access_.set_size_request(width, -1);
+    access_.get_style_context()->add_class(cutOff ? "caution" : "muted");
+    area->pack_start(access_, Gtk::PACK_SHRINK);
+  }
 
   if (changes_.empty()) {
     Gtk::Label* none = wrappedLabel(tr("main.changes_none").data());
@@ -197,8 +210,24 @@ PendingChangesDialog::PendingChangesDialog(Gtk::Window* parent, std::vector<Conf
 Task<void> showPendingChanges(Gtk::Widget& context, const ConfigProvider& provider) {
   Task<std::vector<ConfigChange>> comparing = provider.reviewChanges();
   std::vector<ConfigChange> changes = co_await comparing;
+  // The management connection through both documents, as APPLY will check it.
+  std::optional<std::string> access;
+  bool cutOff = false;
+  if (provider.runningConfig() && provider.candidateConfig()) {
+    std::function<std::optional<ManagementCheck>()> work =
+        [running = *provider.runningConfig(), candidate = *provider.candidateConfig(),
+         url = provider.api.baseUrl] { return checkManagementConnection(url, running, candidate); };
+    Task<std::optional<ManagementCheck>> checking =
+        onWorkerThread<std::optional<ManagementCheck>>(std::move(work));
+    const std::optional<ManagementCheck> outcome = co_await checking;
+    if (outcome) {
+      access = lockOutReviewLine(outcome->check, outcome->management.connection);
+      cutOff = outcome->check.cutOff;
+    }
+  }
   auto* window = dynamic_cast<Gtk::Window*>(context.get_toplevel());
-  auto dialog = std::make_unique<PendingChangesDialog>(window, std::move(changes));
+  auto dialog =
+      std::make_unique<PendingChangesDialog>(window, std::move(changes), std::move(access), cutOff);
   Task<int> closed = awaitResponse(*dialog);
   co_await closed;
 }

@@ -4,9 +4,12 @@
 // change. Read-only, with one button that closes it. The list is computed once, when
 // the dialog opens; it does not follow later changes of the session state.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <gtkmm/dialog.h>
+#include <gtkmm/label.h>
 
 #include "app/core/base/async.h"
 #include "app/core/document/config_diff.h"
@@ -20,9 +23,13 @@ class PendingChangesDialog : public Gtk::Dialog {
   static constexpr int kContentWidth = 720;
 
   // `parent` may be null (no window to stay above).
-  PendingChangesDialog(Gtk::Window* parent, std::vector<ConfigChange> changes);
+  // `access`: the line on the management connection (kept, or cut off when `cutOff`).
+  PendingChangesDialog(Gtk::Window* parent, std::vector<ConfigChange> changes,
+                       std::optional<std::string> access = std::nullopt, bool cutOff = false);
 
   const std::vector<ConfigChange>& changes() const { return changes_; }
+  // The management connection's line; empty when it could not be made out.
+  std::string accessText() const { return access_.get_text(); }
 
   // The row of one change: a badge with its kind, then the item and field, and below
   // them the values. Returns a managed widget.
@@ -30,6 +37,7 @@ class PendingChangesDialog : public Gtk::Dialog {
 
  private:
   std::vector<ConfigChange> changes_;
+  Gtk::Label access_;
 };
 
 // Opens the review for the session state's running document (the old side) and

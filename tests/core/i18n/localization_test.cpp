@@ -35,9 +35,9 @@ class LanguageTest : public ::testing::Test {
   void TearDown() override { currentLanguage = AppLanguage::sv; }
 };
 
-TEST(TranslationTable, BothLanguagesHoldTheSame1113Keys) {
+TEST(TranslationTable, BothLanguagesHoldTheSame1177Keys) {
   const auto rows = TranslationTable::builtIn().rows();
-  EXPECT_EQ(rows.size(), 1113u);
+  EXPECT_EQ(rows.size(), 1177u);
   for (const auto& row : rows) {
     for (AppLanguage language : kAppLanguages) {
       const char* text = row.texts[static_cast<std::size_t>(language)];
@@ -56,7 +56,7 @@ TEST(TranslationTable, NamespacesHoldTheirNumberOfKeys) {
       {"dashboard", 18}, {"dns", 38},      {"dhcp", 43},        {"objects", 69}, {"conn", 64},
       {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 59},     {"tools", 46},
       {"iface", 82},     {"tls", 14},      {"traftype", 34},    {"devdash", 25}, {"idsrules", 13},
-      {"nethealth", 59}, {"views", 4},
+      {"nethealth", 59}, {"views", 4},       {"trace", 36},       {"lint", 20},    {"lockout", 8},
   };
   std::map<std::string, std::size_t> counted;
   for (const auto& row : TranslationTable::builtIn().rows()) {
@@ -83,8 +83,8 @@ TEST(TranslationTable, EachKeyCarriesTheSamePlaceholdersAndLineBreaksInBothLangu
     if (!enNames.empty()) ++withPlaceholders;
     names.insert(enNames.begin(), enNames.end());
   }
-  EXPECT_EQ(withPlaceholders, 128u);
-  EXPECT_EQ(names.size(), 62u);
+  EXPECT_EQ(withPlaceholders, 158u);
+  EXPECT_EQ(names.size(), 76u);
 }
 
 TEST(TranslationTable, KeysAreDottedSortedAndFoundThroughTheIndex) {

@@ -7,6 +7,7 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/separatormenuitem.h>
 
+#include "app/core/views/policies/rule_analysis_rules.h"
 #include "app/ui/views/firewall_log/connections_screen.h"
 #include "app/ui/widgets/notice.h"
 #include "app/ui/widgets/view_helpers.h"
@@ -64,9 +65,23 @@ Gtk::Menu* ConnectionsScreen::openCellMenu(std::size_t row, LogColumn column) {
       menu->append(*item);
     }
   }
+  if (traceHandler_) {
+    menu->append(*Gtk::make_managed<Gtk::SeparatorMenuItem>());
+    auto* trace = Gtk::make_managed<Gtk::MenuItem>(text("trace.from_log"));
+    trace->get_accessible()->set_name(text("trace.from_log"));
+    trace->signal_activate().connect([this, row] { traceRow(row); });
+    menu->append(*trace);
+  }
   menu->show_all();
   cellMenu_ = std::move(menu);  // the menu shown before goes
   return cellMenu_.get();
+}
+
+void ConnectionsScreen::traceRow(std::size_t row) {
+  if (!traceHandler_ || row >= shown_.rows.size() || !shown_.rows[row].entry) return;
+  const analysis::Connection connection = traceConnectionOf(*shown_.rows[row].entry);
+  // The handler may replace this view: after the menu's own signal.
+  whenIdle(*this, [handler = traceHandler_, connection] { handler(connection); });
 }
 
 void ConnectionsScreen::runCellAction(const CellAction& action) {

@@ -30,6 +30,7 @@
 #include <gtkmm/spinner.h>
 #include <gtkmm/treeview.h>
 
+#include "app/core/analysis/rule_engine.h"
 #include "app/core/base/async.h"
 #include "app/core/i18n/localization.h"
 #include "app/core/log_filter/log_filter_prefs.h"
@@ -69,6 +70,13 @@ class ConnectionsScreen : public Gtk::Box {
   void clearFilter();
   // Opens the menu of a cell (row as shown, column); null when the cell has no targets.
   Gtk::Menu* openCellMenu(std::size_t row, LogColumn column);
+  // "Trace this connection" in a row's menu hands the row's connection to `handler` (the
+  // main screen opens the rule table's trace with it); without a handler it is not offered.
+  void setTraceHandler(std::function<void(const analysis::Connection&)> handler) {
+    traceHandler_ = std::move(handler);
+  }
+  // Traces the row (as shown): what the menu item does.
+  void traceRow(std::size_t row);
   void showFilterHelp();
   // Sets a column's width (limited to 40..800 pixels).
   void setColumnWidth(LogColumn column, int width);
@@ -213,6 +221,7 @@ class ConnectionsScreen : public Gtk::Box {
   Glib::RefPtr<Gtk::GestureLongPress> longPress_;
 
   std::unique_ptr<Gtk::Menu> cellMenu_;
+  std::function<void(const analysis::Connection&)> traceHandler_;
   std::unique_ptr<Gtk::Dialog> helpDialog_;
   sigc::connection compactIdle_;
   ViewBinding binding_;

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "app/core/i18n/localization.h"
+#include "app/core/providers/config_provider.h"
+#include "app/core/views/policies/rule_analysis_rules.h"
 #include "app/ui/views/policies/policies_screen.h"
 #include "app/ui/widgets/icons.h"
 #include "app/ui/widgets/view_helpers.h"
@@ -53,7 +55,7 @@ void PoliciesScreen::fillPolicyRow(RowCells& row, const PolicyModel& policy, std
   std::string name = policy.isProtected ? glyph(Icon::lock, colors.warn) + " " : std::string();
   name += policy.enabled ? coloredMarkup(policy.name, colors.text)
                          : "<s>" + coloredMarkup(policy.name, colors.textMuted) + "</s>";
-  row.name = name;
+  row.name = name + lintBadges(index);
   if (policy.isProtected) {
     row.tipName =
         trp("pol.protected_policy_tooltip", {{"name", policy.name}, {"desc", policy.description}});
@@ -61,6 +63,12 @@ void PoliciesScreen::fillPolicyRow(RowCells& row, const PolicyModel& policy, std
     const HitCount hits = hitCountFor(hitCounts_, policy.name);
     row.tipName = trp("pol.hit_count", {{"packets", std::to_string(hits.packets)},
                                         {"bytes", std::to_string(hits.bytes)}});
+  }
+  if (lint_) {
+    const auto& document = provider_.workingConfig();
+    for (const analysis::LintFinding& f : lint_->findingsFor(index)) {
+      if (document) row.tipName += "\n" + lintTooltip(f, *document);
+    }
   }
   row.service = plain(policy.service, colors.accent);
 

@@ -10,6 +10,7 @@
 
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"
+#include "app/core/views/policies/rule_analysis_rules.h"
 #include "app/ui/views/policies/policies_contents.h"
 #include "app/ui/views/policies/policy_editor_dialog.h"
 #include "app/ui/widgets/adaptive_row.h"
@@ -82,10 +83,26 @@ PoliciesScreen::PoliciesScreen(ConfigProvider& provider, TimerSource& timers)
   });
   refresh_ = iconButton(Icon::refresh, text("pol.uppdatera_traffraknare_hit_counters"));
   refresh_->signal_clicked().connect([this] { refreshHitCounts(); });
+  trace_.set_label(text("trace.action"));
+  trace_.get_accessible()->set_name(text("trace.title"));
+  trace_.set_tooltip_text(text("trace.title"));
+  trace_.signal_clicked().connect([this] { showTracePanel(!tracePanel_.get_visible()); });
+  tail->pack_start(trace_, Gtk::PACK_SHRINK);
   tail->pack_start(newPolicy_, Gtk::PACK_SHRINK);
   tail->pack_start(portForward_, Gtk::PACK_SHRINK);
   tail->pack_start(*refresh_, Gtk::PACK_SHRINK);
   pack_start(*Gtk::make_managed<AdaptiveRow>(*lead, *tail, 10), Gtk::PACK_SHRINK);
+
+  tracePanel_.set_no_show_all(true);
+  tracePanel_.hide();
+  tracePanel_.setOnClose([this] { showTracePanel(false); });
+  tracePanel_.setOnDecided([this](std::optional<std::size_t> index) { selectPolicyRow(index); });
+  pack_start(tracePanel_, Gtk::PACK_SHRINK);
+  lintSummary_.set_no_show_all(true);
+  lintSummary_.set_halign(Gtk::ALIGN_START);
+  lintSummary_.set_tooltip_text(text("lint.filter_tooltip"));
+  lintSummary_.signal_toggled().connect([this] { rebuild(); });
+  pack_start(lintSummary_, Gtk::PACK_SHRINK);
 
   empty_.set_xalign(0);
   empty_.set_line_wrap(true);
@@ -212,12 +229,13 @@ const PoliciesScreen::RowCells& PoliciesScreen::rowCells(int position) {
   RowCells& cells = rows_[static_cast<std::size_t>(position)];
   if (!cells.ready) {
     const auto& document = provider_.workingConfig();
-    if (document && static_cast<std::size_t>(position) < document->policies.size()) {
-      fillPolicyRow(cells, document->policies[static_cast<std::size_t>(position)],
-                    static_cast<std::size_t>(position), document->policies.size(),
+    const std::size_t index = static_cast<std::size_t>(position) < shownIndex_.size()
+                                  ? shownIndex_[static_cast<std::size_t>(position)]
+                                  : static_cast<std::size_t>(position);
+    if (document && index < document->policies.size()) {
+      fillPolicyRow(cells, document->policies[index], index, document->policies.size(),
                     document->objects);
-      if (selectedId_ &&
-          *selectedId_ == document->policies[static_cast<std::size_t>(position)].id) {
+      if (selectedId_ && *selectedId_ == document->policies[index].id) {
         cells.background = rgba(Color{0xff00bcd4}.withAlpha(0.2));
       }
     }
@@ -249,15 +267,32 @@ void PoliciesScreen::rebuild() {
   newPolicy_.set_sensitive(document.has_value());
   portForward_.set_visible(admin && document && !document->settings->isHostMode());
   actionsColumn_->set_visible(admin);
-  table_.set_reorderable(admin);
 
-  const std::size_t count = document ? document->policies.size() : 0;
-  if (count == 0) {
+  const std::size_t total = document ? document->policies.size() : 0;
+  if (document && (!analysed_ || !analysed_->policies.sharesStorageWith(document->policies) ||
+                   !analysed_->objects.sharesStorageWith(document->objects) ||
+                   !analysed_->interfaces.sharesStorageWith(document->interfaces))) {
+    lint_.reset();  // findings of the earlier document would sit on the wrong rules
+    scope_.spawn(analyse());
+  }
+  const std::string summary = lint_ ? lintSummaryText(*lint_) : std::string();
+  lintSummary_.set_label(summary);
+  lintSummary_.get_accessible()->set_name(summary);
+  lintSummary_.set_visible(!summary.empty() && total > 0);
+  const bool filtered = lintSummary_.get_active() && lint_ && !summary.empty();
+  std::vector<std::size_t> shown;
+  for (std::size_t i = 0; i < total; ++i) {
+    if (!filtered || !lint_->findingsFor(i).empty()) shown.push_back(i);
+  }
+  table_.set_reorderable(admin && !filtered);
+  const std::size_t count = shown.size();
+  if (total == 0) {
     empty_.set_text(emptyListText(document ? ListState::loaded : ListState::noDocument,
                                   "pol.inga_brandvaggsregler_definierade_default_deny_galler"));
     empty_.show();
     scroller_.hide();
     shownIds_.clear();
+    shownIndex_.clear();
     return;
   }
   empty_.hide();
@@ -270,11 +305,13 @@ void PoliciesScreen::rebuild() {
   shownIds_.reserve(count);
   rows_.clear();
   rows_.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  shownIndex_ = shown;
+  for (std::size_t position = 0; position < count; ++position) {
+    const std::size_t i = shown[position];
     Gtk::TreeRow row = *store->append();
     row[columns_.kind] = static_cast<int>(RuleRowKind::policy);
     row[columns_.index] = static_cast<int>(i);
-    row[columns_.position] = static_cast<int>(i);
+    row[columns_.position] = static_cast<int>(position);
     row[columns_.id] = document->policies[i].id;
     shownIds_.push_back(document->policies[i].id);
   }
@@ -473,7 +510,10 @@ void PoliciesScreen::onSelectionChanged() {
   const auto previous = selectedId_;
   const auto index = selectedPolicy();
   selectedId_.reset();
-  if (index && *index < shownIds_.size()) selectedId_ = shownIds_[*index];
+  if (index) {
+    const auto at = std::find(shownIndex_.begin(), shownIndex_.end(), *index);
+    if (at != shownIndex_.end()) selectedId_ = shownIds_[static_cast<std::size_t>(at - shownIndex_.begin())];
+  }
   // The selected rule's cells take the highlight colour; the previous one its stripe.
   const auto paint = [this](const std::optional<std::string>& id, bool selected) {
     if (!id) return;
@@ -677,6 +717,7 @@ Task<void> PoliciesScreen::loadHitCounts() {
   hitCounts_ = std::move(counts);
   countsLoaded_ = true;
   refreshCells();
+  scope_.spawn(analyse());  // the counters judge which rules are without hits
 }
 
 // --- For the tests ------------------------------------------------------------------------

@@ -20,7 +20,12 @@
 #include <gtkmm/label.h>
 #include <gtkmm/liststore.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/togglebutton.h>
 #include <gtkmm/treeview.h>
+
+#include "app/core/analysis/rule_engine.h"
+#include "app/core/analysis/rule_lint.h"
+#include "app/ui/views/policies/trace_panel.h"
 
 #include "app/core/base/async.h"
 #include "app/core/models/config_model.h"
@@ -62,6 +67,9 @@ class PoliciesScreen : public Gtk::Box {
   void showObjectContents(const std::string& objectId);
   // Reloads the hit counters.
   void refreshHitCounts();
+  // Opens the trace panel with `connection` filled in; the deciding rule is selected.
+  void openTrace(const analysis::Connection& connection);
+  void showTracePanel(bool shown);
 
   // The rule editor and the port-forwarding dialog of the table.
   PolicyEditors& editors() { return *editors_; }
@@ -71,6 +79,14 @@ class PoliciesScreen : public Gtk::Box {
   Gtk::Label& emptyText() { return empty_; }
   Gtk::Button& newPolicyButton() { return newPolicy_; }
   Gtk::Button& portForwardButton() { return portForward_; }
+  Gtk::Button& traceButton() { return trace_; }
+  TracePanel& tracePanel() { return tracePanel_; }
+  // The lint summary; pressing it shows only the rules with findings.
+  Gtk::ToggleButton& lintSummary() { return lintSummary_; }
+  // The findings of the working document once the lint has run (on a worker thread).
+  const std::optional<analysis::LintReport>& lint() const { return lint_; }
+  // The name cell's tooltip of the rule at `index` (its badges' explanations).
+  std::string nameTooltip(std::size_t index);
   const HitCounts& hitCounts() const { return hitCounts_; }
   const std::vector<ImplicitRuleModel>& implicitRules() const { return implicit_; }
   bool countsLoaded() const { return countsLoaded_; }
@@ -123,6 +139,11 @@ class PoliciesScreen : public Gtk::Box {
   void storePolicies(ImmutableList<PolicyModel> policies);
   Task<void> loadImplicitRules();
   Task<void> loadHitCounts();
+  // Compiles the working (and running) document and lints it away from the window; the
+  // results replace the earlier ones unless the document changed meanwhile.
+  Task<void> analyse();
+  void selectPolicyRow(std::optional<std::size_t> index);
+  std::string lintBadges(std::size_t index) const;
 
   ConfigProvider& provider_;
   TimerSource& timers_;
@@ -132,6 +153,12 @@ class PoliciesScreen : public Gtk::Box {
   Gtk::Button newPolicy_;
   Gtk::Button portForward_;
   Gtk::Button* refresh_ = nullptr;
+  Gtk::Button trace_;
+  TracePanel tracePanel_;
+  Gtk::ToggleButton lintSummary_;
+  std::optional<analysis::LintReport> lint_;
+  std::optional<ConfigModel> analysed_;  // the document the engines and lint are of
+  std::uint64_t analysisGeneration_ = 0;
   Gtk::Label empty_;
   Gtk::ScrolledWindow scroller_;
   Gtk::TreeView table_;
@@ -143,6 +170,7 @@ class PoliciesScreen : public Gtk::Box {
   Gtk::CellRendererText* removeCell_ = nullptr;
   Gtk::CellRendererToggle* switchCell_ = nullptr;
   std::vector<std::string> shownIds_;  // the rule ids as the table shows them
+  std::vector<std::size_t> shownIndex_;  // and their positions in the document
   std::vector<RowCells> rows_;         // by position in the store, filled when first drawn
   std::optional<std::string> selectedId_;
   std::optional<std::string> pendingSelection_;  // the rule to select after a move
