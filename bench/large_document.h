@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/models/config_model.h"
+#include "app/core/models/config_model.h"
 
 namespace velmora::bench {
 

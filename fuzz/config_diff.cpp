@@ -1,7 +1,7 @@
 // Two JSON documents, separated by the first NUL byte of the input, are diffed both
 // ways; the diff must never fail. Input that is not JSON, or nested deeper than the client
 // reads, is skipped.
-#include "app/config_diff.h"
+#include "app/core/document/config_diff.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/models/json_read.h"
+#include "app/core/models/json_read.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 // (fromJsonText) must give what reading nlohmann's tree of it gives: the same document, or
 // the same failure and reason; a text nlohmann refuses, or one nested deeper than the
 // limit, is refused.
-#include "app/models/config_model.h"
+#include "app/core/models/config_model.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/log_filter.h"
-#include "app/screens/connections_rules.h"
+#include "app/core/log_filter/log_filter.h"
+#include "app/core/views/firewall_log/connections_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string value(reinterpret_cast<const char*>(data), size);

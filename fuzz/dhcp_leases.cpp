@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/screens/dhcp_rules.h"
-#include "app/screens/dns_rules.h"
+#include "app/core/views/dhcp/dhcp_rules.h"
+#include "app/core/views/dns/dns_rules.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/screens/interfaces_rules.h"
+#include "app/core/views/interfaces/interfaces_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto json = nlohmann::json::parse(data, data + size, nullptr, /*allow_exceptions=*/false);

@@ -1,6 +1,6 @@
 // Any text either compiles to a filter or fails with LogFilterException; matching the
 // compiled filter never fails. Anything else (a crash, another exception) is a fault.
-#include "app/log_filter.h"
+#include "app/core/log_filter/log_filter.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/localization.h"
-#include "app/models/monitoring_models.h"
-#include "app/screens/network_health_rules.h"
-#include "app/screens/services_rules.h"
-#include "app/widgets/device_dashboard_rules.h"
-#include "app/widgets/traffic_types_rules.h"
+#include "app/core/i18n/localization.h"
+#include "app/core/models/monitoring_models.h"
+#include "app/core/views/network_health/network_health_rules.h"
+#include "app/core/views/services/services_rules.h"
+#include "app/core/views/device_dashboard/device_dashboard_rules.h"
+#include "app/core/views/device_dashboard/traffic_types_rules.h"
 
 namespace {
 

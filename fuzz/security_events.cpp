@@ -11,10 +11,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/models/editor_models.h"
-#include "app/models/monitoring_models.h"
-#include "app/screens/ids_rules_rules.h"
-#include "app/screens/security_events_rules.h"
+#include "app/core/models/editor_models.h"
+#include "app/core/models/monitoring_models.h"
+#include "app/core/views/ids_rules/ids_rules_rules.h"
+#include "app/core/views/security_events/security_events_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velmora;

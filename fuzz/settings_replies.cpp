@@ -9,7 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/screens/settings_cards_rules.h"
+#include "app/core/views/settings/settings_cards_rules.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

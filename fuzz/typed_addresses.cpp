@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/screens/policy_editor_rules.h"
-#include "app/screens/sni_routes_rules.h"
+#include "app/core/views/policies/policy_editor_rules.h"
+#include "app/core/views/sni_routes/sni_routes_rules.h"
 
 namespace {
 

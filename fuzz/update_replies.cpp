@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/screens/settings_rules.h"
-#include "app/services/update_types.h"
+#include "app/core/views/settings/settings_rules.h"
+#include "app/core/services/update_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

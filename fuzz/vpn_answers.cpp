@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/base/save_text_file.h"
-#include "app/screens/vpn_rules.h"
+#include "app/core/base/save_text_file.h"
+#include "app/core/views/vpn/vpn_rules.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <gtkmm/filefilter.h>
 #include <gtkmm/window.h>
 
-#include "app/base/platform.h"
+#include "app/core/base/platform.h"
 
 namespace velmora::shell {
 

@@ -1,6 +1,6 @@
 // velmora-gui: the native window program. It opens the window and hosts the application
 // library's root view; every argument after the program name goes to the library.
-#include "app/main.h"
+#include "app/ui/main.h"
 
 #include <cstring>
 #include <iostream>

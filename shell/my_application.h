@@ -15,7 +15,7 @@
 #include <gtkmm/cssprovider.h>
 #include <gtkmm/headerbar.h>
 
-#include "app/base/method_channel.h"
+#include "app/core/base/method_channel.h"
 
 namespace velmora::shell {
 

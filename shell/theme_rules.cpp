@@ -3,7 +3,7 @@
 #include <cctype>
 #include <vector>
 
-#include "app/base/match_text.h"
+#include "app/core/base/match_text.h"
 
 namespace velmora::shell {
 

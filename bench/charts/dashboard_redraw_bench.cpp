@@ -10,8 +10,8 @@
 #include <cairomm/surface.h>
 #include <pangomm/init.h>
 
-#include "app/base/theme_ui.h"
-#include "app/widgets/traffic_charts.h"
+#include "app/ui/theme/theme_ui.h"
+#include "app/ui/widgets/traffic_charts.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include <gtkmm/main.h>
 #include <nlohmann/json.hpp>
 
-#include "app/models/firewall_log_model.h"
-#include "app/object_index.h"
-#include "app/screens/connections_rules.h"
+#include "app/core/models/firewall_log_model.h"
+#include "app/core/document/object_index.h"
+#include "app/core/views/firewall_log/connections_rules.h"
 #include "bench/logic/cpu_clock.h"
 
 namespace velmora {

@@ -6,7 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/localization.h"
+#include "app/core/i18n/localization.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <cairomm/surface.h>
 #include <pangomm/init.h>
 
-#include "app/base/theme_ui.h"
-#include "app/screens/tactical_hud_painters.h"
+#include "app/ui/theme/theme_ui.h"
+#include "app/ui/views/tactical_hud/tactical_hud_painters.h"
 
 namespace {
 

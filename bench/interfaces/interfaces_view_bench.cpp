@@ -23,11 +23,11 @@
 #include <gtkmm/window.h>
 
 #include "agent.h"
-#include "app/base/theme_ui.h"
-#include "app/localization.h"
-#include "app/providers/config_provider.h"
-#include "app/screens/interfaces_screen.h"
-#include "app/services/preferences.h"
+#include "app/ui/theme/theme_ui.h"
+#include "app/core/i18n/localization.h"
+#include "app/core/providers/config_provider.h"
+#include "app/ui/views/interfaces/interfaces_screen.h"
+#include "app/core/services/preferences.h"
 #include "tests/support/run_loop.h"
 #include "tests/support_agent/agent_thread.h"
 

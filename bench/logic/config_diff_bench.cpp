@@ -8,8 +8,8 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "app/config_diff.h"
-#include "app/models/config_model.h"
+#include "app/core/document/config_diff.h"
+#include "app/core/models/config_model.h"
 #include "bench/logic/cpu_clock.h"
 
 namespace velmora {

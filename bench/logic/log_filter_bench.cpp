@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/log_filter.h"
-#include "app/base/match_text.h"
-#include "app/models/firewall_log_model.h"
+#include "app/core/log_filter/log_filter.h"
+#include "app/core/base/match_text.h"
+#include "app/core/models/firewall_log_model.h"
 #include "bench/logic/cpu_clock.h"
 
 namespace velmora {

@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include "app/models/config_model.h"
+#include "app/core/models/config_model.h"
 #include "bench/large_document.h"
 
 namespace velmora {

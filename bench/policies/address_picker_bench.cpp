@@ -12,8 +12,8 @@
 #include <gtkmm/treeview.h>
 #include <gtkmm/window.h>
 
-#include "app/screens/policy_editor_pickers.h"
-#include "app/screens/policy_editor_rules.h"
+#include "app/ui/views/policies/policy_editor_pickers.h"
+#include "app/core/views/policies/policy_editor_rules.h"
 #include "bench/policies/policy_bench_setup.h"
 #include "tests/support/run_loop.h"
 

@@ -14,9 +14,9 @@
 #include <gtkmm/main.h>
 #include <gtkmm/widget.h>
 
-#include "app/base/theme_ui.h"
-#include "app/localization.h"
-#include "app/models/config_model.h"
+#include "app/ui/theme/theme_ui.h"
+#include "app/core/i18n/localization.h"
+#include "app/core/models/config_model.h"
 #include "tests/support/run_loop.h"
 
 namespace velmora::bench {

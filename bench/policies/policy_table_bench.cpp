@@ -14,9 +14,9 @@
 #include <gtkmm/window.h>
 
 #include "agent.h"
-#include "app/providers/config_provider.h"
-#include "app/screens/policies_screen.h"
-#include "app/services/preferences.h"
+#include "app/core/providers/config_provider.h"
+#include "app/ui/views/policies/policies_screen.h"
+#include "app/core/services/preferences.h"
 #include "bench/policies/policy_bench_setup.h"
 #include "tests/support/run_loop.h"
 #include "tests/support_agent/agent_thread.h"

@@ -28,10 +28,10 @@
 #include <nlohmann/json.hpp>
 
 #include "agent.h"
-#include "app/config_diff.h"
-#include "app/providers/config_provider.h"
-#include "app/services/preferences.h"
-#include "app/base/timer_source.h"
+#include "app/core/document/config_diff.h"
+#include "app/core/providers/config_provider.h"
+#include "app/core/services/preferences.h"
+#include "app/core/base/timer_source.h"
 #include "bench/large_document.h"
 #include "tests/support/run_loop.h"
 #include "tests/support_agent/agent_thread.h"

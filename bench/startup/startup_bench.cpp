@@ -29,9 +29,9 @@
 #include <nlohmann/json.hpp>
 
 #include "agent.h"
-#include "app/providers/config_provider.h"
-#include "app/services/file_preferences.h"
-#include "app/services/tls_trust_io.h"
+#include "app/core/providers/config_provider.h"
+#include "app/core/services/file_preferences.h"
+#include "app/core/services/tls_trust_io.h"
 #include "clock.h"
 #include "http.h"
 #include "server.h"

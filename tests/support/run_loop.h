@@ -12,7 +12,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/base/async.h"
+#include "app/core/base/async.h"
 
 namespace velmora::testing {
 

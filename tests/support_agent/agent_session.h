@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/base/timer_source.h"
-#include "app/providers/config_provider.h"
-#include "app/services/preferences.h"
+#include "app/core/base/timer_source.h"
+#include "app/core/providers/config_provider.h"
+#include "app/core/services/preferences.h"
 #include "tests/support_agent/agent_thread.h"
 
 namespace velmora::testing {

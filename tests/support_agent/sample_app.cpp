@@ -6,9 +6,9 @@
 #include <glibmm/spawn.h>
 #include <gtkmm.h>
 
-#include "app/base/theme_ui.h"
-#include "app/localization.h"
-#include "app/screens/main_screen.h"
+#include "app/ui/theme/theme_ui.h"
+#include "app/core/i18n/localization.h"
+#include "app/ui/frame/main_screen.h"
 #include "tests/support/run_loop.h"
 
 namespace velmora::testing {

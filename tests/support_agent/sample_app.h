@@ -16,8 +16,8 @@
 
 #include <glibmm/refptr.h>
 
-#include "app/screens/main_rules.h"
-#include "app/theme.h"
+#include "app/core/frame/main_rules.h"
+#include "app/core/theme/theme.h"
 #include "tests/support_agent/agent_session.h"
 
 namespace Gtk {

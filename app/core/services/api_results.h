@@ -1,0 +1,59 @@
+#pragma once
+// Results of the agent operations that answer with more than one value, and the options
+// of the port scan. Each result's default value is the operation's failure result.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "app/core/models/firewall_log_model.h"
+
+namespace velmora {
+
+// Packet and byte counters by rule key: key -> counter name ("packets", "bytes") -> value.
+using HitCounts = std::map<std::string, std::map<std::string, std::int64_t>>;
+
+// The firewall log for a time window; `truncated` when the agent capped the answer.
+struct FirewallLogResult {
+  std::vector<FirewallLogModel> entries;
+  bool truncated = false;
+  bool operator==(const FirewallLogResult&) const = default;
+};
+
+// One network-health snapshot; `unsupported` when the agent does not offer the function
+// (then there is no snapshot either).
+struct NetworkHealthResult {
+  std::optional<nlohmann::json> data;
+  bool unsupported = false;
+  bool operator==(const NetworkHealthResult&) const = default;
+};
+
+// The time zones the appliance offers, and the one it uses now.
+struct TimezonesResult {
+  std::vector<std::string> available;
+  std::string current;
+  bool operator==(const TimezonesResult&) const = default;
+};
+
+// A backup: the agent's Base64 backup text, or an error text; exactly one is present.
+struct BackupResult {
+  std::optional<std::string> backup;
+  std::optional<std::string> error;
+  bool operator==(const BackupResult&) const = default;
+};
+
+// The five switches of a port scan.
+struct NmapOptions {
+  bool synScan = false;     // TCP SYN scan (-sS)
+  bool fullTcp = false;     // every TCP port with service versions (-p- -sV)
+  bool udpScan = false;     // UDP scan (-sU)
+  bool osDetect = false;    // OS detection (-O)
+  bool fastTiming = false;  // fast timing (-T4)
+  bool operator==(const NmapOptions&) const = default;
+};
+
+}  // namespace velmora
