@@ -173,6 +173,17 @@ class ApiService {
   Task<std::vector<SecurityEventModel>> getSecurityEvents(std::int64_t limit, std::string severity,
                                                           std::string source);
   // One network-health snapshot; unsupported (404) when this agent does not offer it.
+  // The reads behind the views that must tell "could not be loaded" from "there is none":
+  // the same requests as the get* operations above, with the failure and its reason.
+  Task<Fetched<std::vector<ServiceStatusModel>>> fetchServicesStatus();
+  Task<Fetched<std::vector<DhcpLeaseModel>>> fetchDhcpLeases();
+  Task<Fetched<IdsRulesModel>> fetchIdsRules();
+  Task<Fetched<std::vector<SecurityEventModel>>> fetchSecurityEvents(std::int64_t limit,
+                                                                     std::string severity,
+                                                                     std::string source);
+  Task<Fetched<nlohmann::json>> fetchWireGuardServerInfo();
+  // The CA certificate; "" while the appliance has none yet.
+  Task<Fetched<std::string>> fetchOpenVPNCACertPem();
   Task<NetworkHealthResult> getNetworkHealth();
   // Byte counters per kernel network device; empty on failure.
   Task<std::vector<nlohmann::json>> fetchBandwidthStats();
@@ -358,6 +369,18 @@ class ApiService {
   static std::optional<nlohmann::json> parseAnswer(const std::string& body);
   // The reply decoded as JSON after status 200, else none.
   Task<std::optional<nlohmann::json>> fetchJson(Request request);
+  // The same, or why there is none.
+  Task<Fetched<nlohmann::json>> fetchAnswer(Request request);
+  // Why a reply that is not status 200 gave nothing.
+  static ReadFailure readFailureOf(const Reply& reply);
+  // The reply read by `read` (which may throw), or why there is none; an answer `read`
+  // refuses is unreadable.
+  template <class T>
+  Task<Fetched<T>> readRecord(Request request,
+                              std::function<std::optional<T>(const nlohmann::json&)> read);
+  // A reply that must be a JSON array, each element read as the record M, or why not.
+  template <class M>
+  Task<Fetched<std::vector<M>>> readRecords(Request request);
   // The reply read by `read` (which may throw: the result is then none).
   template <class T>
   Task<std::optional<T>> fetchRecord(Request request,
@@ -418,6 +441,41 @@ Task<std::optional<T>> ApiService::fetchRecord(
   } catch (const std::exception&) {
     co_return std::nullopt;
   }
+}
+
+template <class T>
+Task<Fetched<T>> ApiService::readRecord(
+    Request request, std::function<std::optional<T>(const nlohmann::json&)> read) {
+  Task<Fetched<nlohmann::json>> fetching = fetchAnswer(std::move(request));
+  Fetched<nlohmann::json> answer = co_await fetching;
+  Fetched<T> out;
+  if (!answer.value) {
+    out.failure = std::move(answer.failure);
+    co_return out;
+  }
+  try {
+    out.value = read(*answer.value);
+  } catch (const std::exception&) {
+    out.value.reset();
+  }
+  if (!out.value) out.failure.unreadable = true;
+  co_return out;
+}
+
+template <class M>
+Task<Fetched<std::vector<M>>> ApiService::readRecords(Request request) {
+  return readRecord<std::vector<M>>(
+      std::move(request), [](const nlohmann::json& reply) -> std::optional<std::vector<M>> {
+        if (!reply.is_array()) return std::nullopt;
+        std::vector<M> out;
+        out.reserve(reply.size());
+        for (const auto& element : reply) {
+          std::optional<M> item = M::fromJson(element);
+          if (!item) return std::nullopt;
+          out.push_back(std::move(*item));
+        }
+        return out;
+      });
 }
 
 template <class T>

@@ -162,7 +162,7 @@ void MainScreen::rebuild() {
   if (viewKind_ != kind) showView(kind);
 
   header_->update(wide_);
-  banners_->update(provider_, failedServices_);
+  banners_->update(provider_, provider_.failedServices());
   changeBar_->update();
   rail_->update(destinations_, selected_, pulse_);
   drawer_->update(destinations_, selected_);
@@ -190,13 +190,11 @@ void MainScreen::showView(DestinationView kind) {
 
 Task<void> MainScreen::pollServices() {
   if (!provider_.isLoggedIn()) co_return;
-  Task<std::vector<ServiceStatusModel>> fetching = provider_.api.getServicesStatus();
-  const std::vector<ServiceStatusModel> services = co_await fetching;
-  failedServices_.clear();
-  for (const ServiceStatusModel& service : services) {
-    if (service.active == "failed") failedServices_.push_back(service.name);
-  }
+  Task<Fetched<std::vector<ServiceStatusModel>>> fetching = provider_.api.fetchServicesStatus();
+  const Fetched<std::vector<ServiceStatusModel>> services = co_await fetching;
+  // A failed read clears the banner, as it always has.
   ++servicePollsAnswered_;
+  provider_.noteServiceStates(services.value.value_or(std::vector<ServiceStatusModel>{}));
   rebuild();
 }
 

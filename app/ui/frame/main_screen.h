@@ -55,7 +55,7 @@ class MainScreen : public Gtk::Box {
   bool pulse() const { return pulse_; }
   bool wideLayout() const { return wide_; }
   // The names of the services that the last poll found failed.
-  const std::vector<std::string>& failedServices() const { return failedServices_; }
+  const std::vector<std::string>& failedServices() const { return provider_.failedServices(); }
   // How many service polls have been answered so far.
   int servicePollsAnswered() const { return servicePollsAnswered_; }
 
@@ -91,7 +91,6 @@ class MainScreen : public Gtk::Box {
   bool pulse_ = false;
   bool wide_ = true;
   std::vector<Destination> destinations_;
-  std::vector<std::string> failedServices_;
   int servicePollsAnswered_ = 0;
 
   NoticeArea notices_;

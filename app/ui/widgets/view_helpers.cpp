@@ -250,16 +250,9 @@ Gtk::Box* captionedControl(Gtk::Label& caption, Gtk::Widget& control, int width,
   return box;
 }
 
-Glib::ustring emptyListText(ListState state, std::string_view emptyKey) {
-  switch (state) {
-    case ListState::loaded:
-      return std::string(tr(emptyKey));
-    case ListState::loadFailed:
-      return std::string(tr("views.load_failed"));
-    case ListState::noDocument:
-      break;
-  }
-  return std::string(tr("views.no_configuration"));
+Glib::ustring emptyListText(ListState state, std::string_view emptyKey,
+                            const ReadFailure* failure) {
+  return emptyStateText(state, emptyKey, failure);
 }
 
 // --- Accessibility -----------------------------------------------------------------------

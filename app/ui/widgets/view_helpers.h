@@ -25,6 +25,7 @@
 #include "app/core/base/async.h"
 #include "app/core/base/change_notifier.h"
 #include "app/core/theme/theme.h"
+#include "app/core/views/load_state.h"
 #include "app/ui/widgets/icons.h"
 
 namespace Gtk {
@@ -101,13 +102,13 @@ Gtk::Label* wrappedLabel(const Glib::ustring& text, const char* styleClass = nul
 // apart. Managed.
 Gtk::Box* captionedControl(Gtk::Label& caption, Gtk::Widget& control, int width, int spacing = 4);
 
-// Why a list view shows no entries: none there, its data could not be loaded, or there is
-// no configuration document to read them from.
-enum class ListState { loaded, loadFailed, noDocument };
-// The text a list view shows instead of its entries: the view's own `emptyKey` ("No static
-// routes defined.") only when the data was read; else that it could not be loaded or that
-// no configuration could be read. Nothing that failed is shown as empty.
-Glib::ustring emptyListText(ListState state, std::string_view emptyKey);
+// The text a list view shows instead of its entries (emptyStateText() of
+// app/core/views/load_state.h): the view's own `emptyKey` ("No static routes defined.")
+// only when the data was read; else that it is loading, could not be loaded (and why,
+// given `failure`) or that no configuration could be read. Nothing that failed is shown
+// as empty.
+Glib::ustring emptyListText(ListState state, std::string_view emptyKey,
+                            const ReadFailure* failure = nullptr);
 
 // --- Accessibility -----------------------------------------------------------------------
 

@@ -245,9 +245,16 @@ Task<void> DhcpScreen::poll() {
   if (!provider_.isLoggedIn()) co_return;
   loading_ = true;
   rebuild();
-  Task<std::vector<DhcpLeaseModel>> asking = provider_.api.getDhcpLeases();
-  std::vector<DhcpLeaseModel> leases = co_await asking;
-  leases_ = std::move(leases);
+  Task<Fetched<std::vector<DhcpLeaseModel>>> asking = provider_.api.fetchDhcpLeases();
+  Fetched<std::vector<DhcpLeaseModel>> answer = co_await asking;
+  // A failed read shows as such, never as an empty list (nor as the last one's leases).
+  if (answer.ok()) {
+    leases_ = std::move(*answer.value);
+    leaseFailure_.reset();
+  } else {
+    leases_.clear();
+    leaseFailure_ = std::move(answer.failure);
+  }
   loading_ = false;
   ++pollsAnswered_;
   rebuild();
@@ -269,8 +276,10 @@ void DhcpScreen::rebuild() {
     refreshSpinner_.stop();
   }
   const std::size_t reservations = document ? allReservations(*document).size() : 0;
-  leasesButton_.set_label(text("dhcp.leasade_adresser") + " (" + std::to_string(leases_.size()) +
-                          ")");
+  // No count before the first answer or after a failed one: "(0)" would be a claim.
+  const bool leasesKnown = pollsAnswered_ > 0 && !leaseFailure_;
+  leasesButton_.set_label(text("dhcp.leasade_adresser") +
+                          (leasesKnown ? " (" + std::to_string(leases_.size()) + ")" : ""));
   reservationsButton_.set_label(text("dhcp.statiska_reservationer") + " (" +
                                 std::to_string(reservations) + ")");
   leasesButton_.set_sensitive(table_ != Table::leases);
@@ -389,8 +398,11 @@ void DhcpScreen::buildLeaseTable() {
     }
     ++top;
   }
-  if (leases_.empty()) {
-    empty_.set_text(text("dhcp.inga_aktiva_dhcp_utlaningar_enheter_dyker"));
+  if (leaseFailure_) {
+    empty_.set_text(emptyListText(ListState::loadFailed, "", &*leaseFailure_));
+  } else if (leases_.empty()) {
+    empty_.set_text(emptyListText(pollsAnswered_ > 0 ? ListState::loaded : ListState::loading,
+                                  "dhcp.inga_aktiva_dhcp_utlaningar_enheter_dyker"));
   } else if (rows.empty()) {
     empty_.set_text(text("dhcp.inga_klienter_matchar_filtret"));
   }
@@ -422,10 +434,15 @@ void DhcpScreen::buildReservationTable() {
     grid_.attach(*ip, 1, top);
     grid_.attach(*selectableCell(r.mac, "dhcp-mono"), 2, top);
     grid_.attach(*cell(entry.device), 3, top);
-    const bool leased = reservationHasLease(r, leases_);
-    Gtk::Label* status = iconLabel(leased ? Icon::checkCircle : Icon::removeCircleOutline, 20);
+    // Without the leases it is not known whether a reservation has one.
+    const bool known = pollsAnswered_ > 0 && !leaseFailure_;
+    const bool leased = known && reservationHasLease(r, leases_);
+    Gtk::Label* status = iconLabel(
+        !known ? Icon::helpOutline : leased ? Icon::checkCircle : Icon::removeCircleOutline, 20);
     status->get_style_context()->add_class(leased ? "ok-text" : "faint");
-    status->set_tooltip_text(text(leased ? "dhcp.aktiv_lease_finns" : "dhcp.ingen_aktiv_lease"));
+    status->set_tooltip_text(text(!known   ? "dhcp.lease_unknown"
+                                  : leased ? "dhcp.aktiv_lease_finns"
+                                           : "dhcp.ingen_aktiv_lease"));
     status->set_halign(Gtk::ALIGN_START);
     grid_.attach(*status, 4, top);
     if (admin) {
