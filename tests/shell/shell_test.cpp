@@ -1,5 +1,6 @@
 // The native window: its header bar, the arguments handed to the library, and the
 // window-theme channel with the window's X11 theme variant read back from the X server.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -266,6 +267,65 @@ TEST_F(ShellWindowTest, RegistersTheDesktopFacilities) {
   // Only web addresses are handed to the desktop.
   EXPECT_FALSE(facilities->openUrl("file:///etc/passwd"));
   EXPECT_FALSE(facilities->openUrl("javascript:alert(1)"));
+}
+
+// A file dialog opens in the user's home, not in the working directory the program was
+// started from; the next one opens where the last file was chosen.
+TEST_F(ShellWindowTest, FileDialogsOpenAtHomeThenWhereTheLastFileWasChosen) {
+  registerPlatformFacilities(nullptr);
+  open();
+  char started[] = "/tmp/velmora-started-XXXXXX";
+  char chosen[] = "/tmp/velmora-chosen-XXXXXX";
+  ASSERT_NE(mkdtemp(started), nullptr);
+  ASSERT_NE(mkdtemp(chosen), nullptr);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(started);
+  PlatformFacilities* facilities = platformFacilities();
+  ASSERT_NE(facilities, nullptr);
+
+  // Opens a file dialog and hands back the dialog the toolkit shows for it.
+  Scope scope;
+  std::optional<std::string> answer;
+  auto showDialog = [&]() -> GtkWidget* {
+    scope.spawn([](PlatformFacilities& f, std::optional<std::string>& out) -> Task<void> {
+      Task<std::optional<std::string>> choosing = f.openFile({"Open", {}});
+      out = co_await choosing;
+    }(*facilities, answer));
+    GtkWidget* shown = nullptr;
+    runUntilTrue([&] {
+      for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+        if (GTK_IS_FILE_CHOOSER(w->gobj()) && w->get_visible()) shown = GTK_WIDGET(w->gobj());
+      }
+      return shown != nullptr;
+    });
+    return shown;
+  };
+  auto currentFolder = [](GtkWidget* dialog) {
+    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
+    std::string out = folder ? folder : "";
+    g_free(folder);
+    return out;
+  };
+
+  GtkWidget* first = showDialog();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(currentFolder(first), Glib::get_home_dir());
+  const std::string file = std::string(chosen) + "/fw.vlk";
+  std::FILE* made = std::fopen(file.c_str(), "w");
+  ASSERT_NE(made, nullptr);
+  std::fclose(made);
+  gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(first), file.c_str());
+  gtk_dialog_response(GTK_DIALOG(first), GTK_RESPONSE_ACCEPT);
+  ASSERT_TRUE(runUntilTrue([&] { return answer.has_value(); }));
+
+  GtkWidget* second = showDialog();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(currentFolder(second), chosen);
+  gtk_dialog_response(GTK_DIALOG(second), GTK_RESPONSE_CANCEL);
+  drainMainContext();
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(started);
+  std::filesystem::remove_all(chosen);
 }
 
 // The real library in the window: the saved theme is loaded while the view is made, and

@@ -363,7 +363,7 @@ bool ApiService::succeeded(const Reply& reply, const ActionTexts& texts) {
 std::optional<std::string> ApiService::failureText(const Reply& reply, const ActionTexts& texts) {
   if (reply.status == 0) {
     if (texts.errorIsDone && reply.requestSent) return std::nullopt;
-    return texts.errorPrefix + reply.error;
+    return texts.noAnswerPrefix.value_or(texts.errorPrefix) + reply.error;
   }
   switch (texts.body) {
     case ActionTexts::Body::verbatim:

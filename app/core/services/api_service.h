@@ -197,9 +197,11 @@ class ApiService {
   Task<std::optional<TrafficTypesModel>> getTrafficTypes(std::string resolution);
 
   // --- Diagnostics tools (each gives the tool's output text, or a failure text) ----------
-  // Pings a host from the appliance; "Ingen kontakt" for any failure status.
+  // Pings a host from the appliance. A failure says what happened: "Ingen kontakt: " and
+  // the error when the agent did not answer, its own text (or "Fel: HTTP <status>") when
+  // it refused.
   Task<std::string> ping(std::string host);
-  // Traces the route to a host; "Ingen kontakt" for any failure status.
+  // Traces the route to a host; failures as for ping.
   Task<std::string> traceroute(std::string host);
   // A DNS lookup of `host` for a record `type` ("A", "MX"...), at `server` ("" for the
   // appliance's own resolver).
@@ -345,6 +347,8 @@ class ApiService {
     std::function<std::string(int status)> fallback;
     // Put before an error's text.
     std::string errorPrefix = "Fel: ";
+    // Put before the error when the agent did not answer at all; errorPrefix when none.
+    std::optional<std::string> noAnswerPrefix;
     Body body = Body::verbatim;
     // An error after the request was sent counts as done: the agent restarts and drops
     // the connection on its way down. A request that never reached the agent still fails.
@@ -354,6 +358,8 @@ class ApiService {
   };
   // A fallback that does not depend on the status.
   static std::function<std::string(int)> fixedText(std::string text);
+  // The texts of a tool that reaches out from the appliance (ping, traceroute).
+  static ActionTexts reachTexts();
   // Said of a status-200 reply that cannot be read.
   static constexpr const char* kUnreadableReply = "oläsbart svar från brandväggen";
 

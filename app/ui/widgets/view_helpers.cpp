@@ -10,6 +10,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 #include <sigc++/adaptors/track_obj.h>
 
@@ -30,6 +31,20 @@ void whenIdle(sigc::trackable& view, std::function<void()> work) {
 ViewBinding::ViewBinding(ConfigProvider& provider, std::function<void()> rebuild)
     : provider_(provider.changes().subscribe(rebuild)),
       theme_(AppTheme::instance().subscribe(std::move(rebuild))) {}
+
+void scrollIntoView(Gtk::ScrolledWindow& scroller, Gtk::Widget& target) {
+  Gtk::Widget* content = scroller.get_child();
+  int x = 0;
+  int top = 0;
+  if (!content || !target.translate_coordinates(*content, 0, 0, x, top)) return;
+  auto adjustment = scroller.get_vadjustment();
+  const double height = target.get_allocated_height();
+  const double page = adjustment->get_page_size();
+  double value = adjustment->get_value();
+  if (top + height > value + page) value = top + height - page;  // below: its bottom in view
+  if (top < value) value = top;                                   // above, or too high
+  adjustment->set_value(value);
+}
 
 Gtk::Window* windowOf(Gtk::Widget& widget) {
   auto* top = widget.get_toplevel();

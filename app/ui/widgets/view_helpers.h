@@ -30,6 +30,7 @@
 
 namespace Gtk {
 class Box;
+class ScrolledWindow;
 class FlowBox;
 class Label;
 }  // namespace Gtk
@@ -61,6 +62,12 @@ Gtk::Window* windowOf(Gtk::Widget& widget);
 
 // A dialog's width: the window's width less 32, clamped between 280 and `maxWidth`.
 int dialogWidthFor(Gtk::Widget& owner, int maxWidth);
+
+// Scrolls `scroller` vertically so that `target`, somewhere inside it, is in view: its
+// bottom when it lies below, its top when it lies above or is higher than the view.
+// Reads the allocations as they stand: call it once `target` has its place (from its
+// size-allocate signal after a change of layout).
+void scrollIntoView(Gtk::ScrolledWindow& scroller, Gtk::Widget& target);
 
 // Removes every child of `container` at once and destroys them (deletes them when managed)
 // once the main loop is idle. A rebuild may run inside a signal handler of one of the

@@ -277,7 +277,7 @@ void DhcpScreen::rebuild() {
   }
   const std::size_t reservations = document ? allReservations(*document).size() : 0;
   // No count before the first answer or after a failed one: "(0)" would be a claim.
-  const bool leasesKnown = pollsAnswered_ > 0 && !leaseFailure_;
+  const bool leasesKnown = !leaseFailure_ && !(loading_ && pollsAnswered_ == 0);
   leasesButton_.set_label(text("dhcp.leasade_adresser") +
                           (leasesKnown ? " (" + std::to_string(leases_.size()) + ")" : ""));
   reservationsButton_.set_label(text("dhcp.statiska_reservationer") + " (" +
@@ -401,8 +401,9 @@ void DhcpScreen::buildLeaseTable() {
   if (leaseFailure_) {
     empty_.set_text(emptyListText(ListState::loadFailed, "", &*leaseFailure_));
   } else if (leases_.empty()) {
-    empty_.set_text(emptyListText(pollsAnswered_ > 0 ? ListState::loaded : ListState::loading,
-                                  "dhcp.inga_aktiva_dhcp_utlaningar_enheter_dyker"));
+    empty_.set_text(
+        emptyListText(loading_ && pollsAnswered_ == 0 ? ListState::loading : ListState::loaded,
+                      "dhcp.inga_aktiva_dhcp_utlaningar_enheter_dyker"));
   } else if (rows.empty()) {
     empty_.set_text(text("dhcp.inga_klienter_matchar_filtret"));
   }
@@ -435,7 +436,7 @@ void DhcpScreen::buildReservationTable() {
     grid_.attach(*selectableCell(r.mac, "dhcp-mono"), 2, top);
     grid_.attach(*cell(entry.device), 3, top);
     // Without the leases it is not known whether a reservation has one.
-    const bool known = pollsAnswered_ > 0 && !leaseFailure_;
+    const bool known = !leaseFailure_ && !(loading_ && pollsAnswered_ == 0);
     const bool leased = known && reservationHasLease(r, leases_);
     Gtk::Label* status = iconLabel(
         !known ? Icon::helpOutline : leased ? Icon::checkCircle : Icon::removeCircleOutline, 20);

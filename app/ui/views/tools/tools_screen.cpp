@@ -278,6 +278,13 @@ ToolsScreen::ToolsScreen(ConfigProvider& provider, TimerSource&, ToolRunner runn
   consoleScroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   consoleScroll_.get_style_context()->add_class("tool-console");
   page_.pack_start(consoleScroll_, Gtk::PACK_SHRINK);
+  // A run's output is the point of the view: once placed after a run starts, the console
+  // is scrolled into view, wherever the button was pressed.
+  consoleScroll_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+    if (!revealConsole_) return;
+    revealConsole_ = false;
+    scrollIntoView(*this, consoleScroll_);
+  });
 
   add(page_);
   show_all();
@@ -330,6 +337,8 @@ void ToolsScreen::run(Tool tool) {
   running_ = tool;
   console_ = plan.consoleText;
   updateControls();
+  revealConsole_ = true;
+  consoleScroll_.queue_resize();
   scope_.spawn(execute(std::move(*plan.request)));
 }
 

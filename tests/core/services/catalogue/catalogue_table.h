@@ -162,11 +162,12 @@ inline Failures command(const std::string& fallback) {
   return {kFailureBody, fallback, [](const std::string& e) { return json("Fel: " + e); },
           std::string("Fel: ") + kUnreadable};
 }
-// A command that never shows the agent's body.
-inline Failures commandIgnoringBody(const std::string& fallback) {
-  Failures f = command(fallback);
-  f.statusWithBody = fallback;
-  return f;
+// A tool that reaches out from the appliance: "Ingen kontakt" only when the agent did not
+// answer; its trimmed text, or the status, when it refused.
+inline Failures reachingCommand() {
+  return {"agent says no", "Fel: HTTP 500",
+          [](const std::string& e) { return json("Ingen kontakt: " + e); },
+          std::string("Fel: ") + kUnreadable};
 }
 
 // ---- Rows ---------------------------------------------------------------------------------------
