@@ -11,6 +11,7 @@
 #include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
 #include <gtkmm/window.h>
 #include <sigc++/adaptors/track_obj.h>
 
@@ -33,7 +34,9 @@ ViewBinding::ViewBinding(ConfigProvider& provider, std::function<void()> rebuild
       theme_(AppTheme::instance().subscribe(std::move(rebuild))) {}
 
 void scrollIntoView(Gtk::ScrolledWindow& scroller, Gtk::Widget& target) {
+  // The scrolled content: the viewport's child, or the child itself when it scrolls itself.
   Gtk::Widget* content = scroller.get_child();
+  if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
   int x = 0;
   int top = 0;
   if (!content || !target.translate_coordinates(*content, 0, 0, x, top)) return;

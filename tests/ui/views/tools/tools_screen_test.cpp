@@ -131,7 +131,9 @@ TEST_F(ToolsTest, ARunBringsTheConsoleIntoView) {
   auto inView = [this] {
     int x = 0;
     int top = 0;
-    if (!view->console().translate_coordinates(*view->get_child(), 0, 0, x, top)) return false;
+    // In the coordinates of the scrolled page, the viewport's child.
+    Gtk::Widget* page = static_cast<Gtk::Bin*>(view->get_child())->get_child();
+    if (!view->console().translate_coordinates(*page, 0, 0, x, top)) return false;
     auto adjustment = view->get_vadjustment();
     const double bottom = top + view->console().get_allocated_height();
     return top >= adjustment->get_value() &&
