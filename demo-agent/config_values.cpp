@@ -1,6 +1,7 @@
 #include "config_values.h"
 
 #include <cctype>
+#include <cstdint>
 #include <functional>
 
 #include <arpa/inet.h>
@@ -58,8 +59,10 @@ class Checker {
         optional(*it, dhcp, "range_end", isIpAddress, "an IP address");
         optional(*it, dhcp, "gateway", isIpAddress, "an IP address");
         eachText(*it, dhcp, "dns_servers", isIpAddress, "an IP address");
+        const std::string own = ifc.value("ipv4", Json("")).is_string() ? ifc.value("ipv4", "") : "";
         eachRecordIn(*it, dhcp, "reservations", [&](const Json& r, const std::string& rat) {
           optional(r, rat, "ip", isIpAddress, "an IP address");
+          insideNetwork(r, rat, own);
         });
       }
     });
@@ -137,6 +140,25 @@ class Checker {
                 const char* what) {
     check(r, at, key, test, what, true);
   }
+  // A reservation's address lies in its interface's own network (an interface without an
+  // IPv4 network of its own is not compared): the DHCP server hands out nothing else.
+  void insideNetwork(const Json& reservation, const std::string& at, const std::string& own) {
+    auto it = reservation.find("ip");
+    if (error_ || it == reservation.end() || !it->is_string() || !isNetwork(own)) return;
+    const std::string ip = it->get<std::string>();
+    const std::size_t slash = own.find('/');
+    in_addr address{}, network{};
+    if (inet_pton(AF_INET, ip.c_str(), &address) != 1 ||
+        inet_pton(AF_INET, own.substr(0, slash).c_str(), &network) != 1) {
+      return;
+    }
+    const int prefix = std::stoi(own.substr(slash + 1));
+    const std::uint32_t mask = prefix == 0 ? 0 : ~std::uint32_t{0} << (32 - prefix);
+    if ((ntohl(address.s_addr) & mask) != (ntohl(network.s_addr) & mask)) {
+      error_ = at + ".ip: " + quoted(ip) + " is outside the interface's network " + quoted(own);
+    }
+  }
+
   void optional(const Json& r, const std::string& at, const char* key, Test test,
                 const char* what) {
     check(r, at, key, test, what, false);

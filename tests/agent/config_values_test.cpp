@@ -78,6 +78,15 @@ TEST_F(ConfigValuesTest, RefusesACandidateWhoseValuesDoNotParseAndNamesTheMember
        "services[0].ports[1]: \"http\""},
       {"management port", [](Json& d) { d["settings"]["api_port"] = 70000; },
        "settings.api_port: 70000"},
+      {"DHCP reservation outside its interface's network",
+       [](Json& d) {
+         for (Json& ifc : d["interfaces"]) {
+           if (ifc.value("device", "") != "eth1") continue;
+           ifc["dhcp"]["reservations"].push_back(
+               {{"hostname", "camera"}, {"mac", "aa:bb:cc:dd:ee:01"}, {"ip", "192.168.30.77"}});
+         }
+       },
+       "].ip: \"192.168.30.77\" is outside the interface's network"},
   };
   const Json before = running();
   ASSERT_FALSE(before["static_routes"].empty());

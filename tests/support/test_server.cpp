@@ -323,6 +323,13 @@ void TestServer::handle(SoupServerMessage* msg, const char* path) {
   }
 }
 
+bool TestServer::writeOnSilentConnection(const std::string& bytes) {
+  if (silent_.empty()) return false;
+  GOutputStream* out = g_io_stream_get_output_stream(silent_.back());
+  return g_output_stream_write_all(out, bytes.data(), bytes.size(), nullptr, nullptr, nullptr) &&
+         g_output_stream_flush(out, nullptr, nullptr);
+}
+
 int refusedPort() {
   // Bound but never listening: the kernel refuses every connection to it. The socket
   // stays open for the life of the test process so that nobody else takes the port.

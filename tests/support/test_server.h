@@ -119,6 +119,9 @@ class TestServer {
   // Closes every connection and listens again on the same port with another certificate:
   // the agent's certificate changed.
   void replaceCertificate(TestCertificate certificate);
+  // Writes `bytes` on the connection that a rawThenSilence answer left open last (a slow
+  // link delivering the next piece of an answer). False when there is none.
+  bool writeOnSilentConnection(const std::string& bytes);
 
  private:
   static void onRequest(SoupServer* server, SoupServerMessage* msg, const char* path,

@@ -3,6 +3,7 @@
 #include <array>
 #include <cctype>
 
+#include "app/core/format/traffic_format.h"
 #include "app/core/i18n/localization.h"
 #include "app/core/models/config_model.h"
 
@@ -133,6 +134,14 @@ std::string firewallVersionText(const std::optional<nlohmann::json>& status) {
     if (const auto v = status->find("version"); v != status->end()) version = scalarText(*v);
   }
   return "FIREWALL OS " + (version.empty() ? std::string("—") : version);
+}
+
+std::string transferProgressText(const TransferProgress& progress) {
+  const std::string received = formatBytes(static_cast<std::int64_t>(progress.received));
+  if (!progress.total) return trp("main.received", {{"received", received}});
+  return trp("main.received_of",
+             {{"received", received},
+              {"total", formatBytes(static_cast<std::int64_t>(*progress.total))}});
 }
 
 }  // namespace velmora

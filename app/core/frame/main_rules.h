@@ -12,6 +12,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "app/core/services/transfer_progress.h"
+
 namespace velmora {
 
 struct ConfigModel;
@@ -76,6 +78,10 @@ std::optional<std::string> degradedComponentsText(const std::optional<nlohmann::
 // The failed-services banner for the names of the failed services, in the order given;
 // "" for none.
 std::string failedServicesText(const std::vector<std::string>& names);
+
+// How much of a slow answer has arrived, for the status line: "3.5 kB of 3.9 kB received",
+// or without the whole when the agent did not announce it.
+std::string transferProgressText(const TransferProgress& progress);
 
 // The version chip: "FIREWALL OS " and the status's "version", or "—" in its place when
 // there is no status (or no version in it).

@@ -13,6 +13,9 @@ namespace velmora {
 
 ConfigProvider::ConfigProvider(Preferences& preferences, TimerSource& timers)
     : api(preferences, timers), preferences_(preferences), timers_(timers) {
+  api.onTransferProgress = [this](const TransferProgress& progress) {
+    onTransferProgress(progress);
+  };
   scope_.spawn(startUp());
 }
 
@@ -23,6 +26,8 @@ ConfigProvider::~ConfigProvider() {
 
 ConfigProvider::Busy::Busy(ConfigProvider& provider, const char* statusKey) : provider_(provider) {
   provider_.isLoading_ = true;
+  provider_.transferProgress_.reset();
+  provider_.busySince_ = provider_.timers_.now();
   provider_.statusMessage_ = std::string(tr(statusKey));
   provider_.notify();
 }
@@ -30,6 +35,7 @@ ConfigProvider::Busy::Busy(ConfigProvider& provider, const char* statusKey) : pr
 ConfigProvider::Busy::~Busy() {
   if (!keepStatus_) provider_.statusMessage_.reset();
   provider_.isLoading_ = false;
+  provider_.transferProgress_.reset();
   if (!provider_.closing_) provider_.notify();
 }
 
@@ -198,6 +204,18 @@ Task<void> ConfigProvider::doLogout() {
   error_.reset();
   statusMessage_.reset();
   clearSession();
+  notify();
+}
+
+void ConfigProvider::onTransferProgress(const TransferProgress& progress) {
+  // Only an operation the user waits for shows it; the views' own polls do not.
+  if (!isLoading_ && !isRestoringSession_) return;
+  transferProgress_ = progress;
+  // Told only once the wait is long enough to be noticed, and then at most twice a second:
+  // every notification rebuilds the views that listen, and a quick answer needs none.
+  const WallTime now = timers_.now();
+  if (now - busySince_ < Millis(1000) || now - progressToldAt_ < Millis(500)) return;
+  progressToldAt_ = now;
   notify();
 }
 

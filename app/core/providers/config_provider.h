@@ -78,6 +78,9 @@ class ConfigProvider {
   // garbage); true again with the next answer.
   bool agentAnswering() const { return agentAnswering_; }
   const std::optional<std::string>& statusMessage() const { return statusMessage_; }
+  // While an operation runs (isLoading): how much of the answer it waits for has arrived
+  // (the login, the session check, the documents), for a slow link to show that it moves.
+  const std::optional<TransferProgress>& transferProgress() const { return transferProgress_; }
   const std::optional<ConfigModel>& runningConfig() const { return runningConfig_; }
   const std::optional<ConfigModel>& candidateConfig() const { return candidateConfig_; }
   const std::optional<nlohmann::json>& systemStatus() const { return systemStatus_; }
@@ -174,6 +177,7 @@ class ConfigProvider {
   // Whether the candidate holds changes the running document does not.
   Task<void> updatePendingChanges();
   void setPendingChanges(bool pending);
+  void onTransferProgress(const TransferProgress& progress);
   void setError(std::string key, std::map<std::string, std::string> params = {});
   void setErrorText(std::string text);
   void loadLanguage();
@@ -204,6 +208,9 @@ class ConfigProvider {
   std::optional<ErrorText> error_;
   bool agentAnswering_ = true;
   std::optional<std::string> statusMessage_;
+  std::optional<TransferProgress> transferProgress_;
+  WallTime busySince_{};       // when the operation now running began
+  WallTime progressToldAt_{};  // when its progress was last told
   std::optional<ConfigModel> runningConfig_;
   std::optional<ConfigModel> candidateConfig_;
   std::optional<nlohmann::json> systemStatus_;

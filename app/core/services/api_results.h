@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/core/models/firewall_log_model.h"
+#include "app/core/services/transfer_progress.h"
 
 namespace velmora {
 

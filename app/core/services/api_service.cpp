@@ -79,14 +79,21 @@ struct ApiService::InFlight {
   std::shared_ptr<SoupMessage> message;
   GCancellable* cancellable;
   std::size_t maxBytes;
+  std::function<void(const TransferProgress&)> received;
   GInputStream* stream = nullptr;
+  std::optional<std::size_t> announced;  // the answer's length, when the agent gave it
   Reply reply;
   bool sent = false;  // the request's body (or its end) was written
   gulong wroteBody = 0;
   gulong restarted = 0;
 
-  InFlight(Resolver<Reply> r, std::shared_ptr<SoupMessage> m, GCancellable* c, std::size_t limit)
-      : resolve(std::move(r)), message(std::move(m)), cancellable(c), maxBytes(limit) {
+  InFlight(Resolver<Reply> r, std::shared_ptr<SoupMessage> m, GCancellable* c, std::size_t limit,
+           std::function<void(const TransferProgress&)> onReceived)
+      : resolve(std::move(r)),
+        message(std::move(m)),
+        cancellable(c),
+        maxBytes(limit),
+        received(std::move(onReceived)) {
     g_object_ref(cancellable);
   }
   ~InFlight() {
@@ -133,11 +140,12 @@ struct ApiService::InFlight {
     SoupMessage* msg = self->message.get();
     self->reply.status = static_cast<int>(soup.soup_message_get_status(msg));
     SoupMessageHeaders* headers = soup.soup_message_get_response_headers(msg);
-    if (soup.soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH &&
-        soup.soup_message_headers_get_content_length(headers) >
-            static_cast<goffset>(self->maxBytes)) {
-      return finish(self, kAnswerTooLarge);
+    if (soup.soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH) {
+      const goffset length = soup.soup_message_headers_get_content_length(headers);
+      if (length > static_cast<goffset>(self->maxBytes)) return finish(self, kAnswerTooLarge);
+      self->announced = static_cast<std::size_t>(length);
     }
+    self->received({0, self->announced});
     self->readNext();
   }
 
@@ -152,14 +160,18 @@ struct ApiService::InFlight {
     g_bytes_unref(bytes);
     if (size == 0) return finish(self, "");
     if (self->reply.body.size() > self->maxBytes) return finish(self, kAnswerTooLarge);
+    self->received({self->reply.body.size(), self->announced});
     self->readNext();
   }
 };
 
 void ApiService::send(SoupSession* session, std::shared_ptr<SoupMessage> message,
-                      GCancellable* cancellable, std::size_t maxBytes, Resolver<Reply> resolve) {
+                      GCancellable* cancellable, std::size_t maxBytes,
+                      std::function<void(const TransferProgress&)> received,
+                      Resolver<Reply> resolve) {
   SoupMessage* msg = message.get();
-  auto* inFlight = new InFlight(std::move(resolve), std::move(message), cancellable, maxBytes);
+  auto* inFlight = new InFlight(std::move(resolve), std::move(message), cancellable, maxBytes,
+                                std::move(received));
   // Whether the request reached the agent tells a dropped connection (the agent went down
   // after it took the request) from one that never carried it. A message sent again on a
   // fresh connection (the pooled one was stale) starts over.
@@ -235,20 +247,40 @@ Task<ApiService::Reply> ApiService::exchange(Request request) {
 
   CancellablePtr cancellable(g_cancellable_new(), g_object_unref);
   auto timedOut = std::make_shared<bool>(false);
-  Timer limit;  // dies with this frame
-  limit.startOnce(timers_, request.timeLimit, [cancellable, timedOut]() {
+  // One deadline, started again by every piece of the answer: the limit runs until the
+  // answer begins and then for each silence within it, so a slow link that still delivers
+  // is never cut, and one that went quiet is. Shared with the exchange on its way, which
+  // may outlive this frame by a turn of the main loop.
+  auto deadline = std::make_shared<Timer>();
+  std::function<void()> expire = [cancellable, timedOut]() {
     *timedOut = true;
     g_cancellable_cancel(cancellable.get());
-  });
+  };
+  deadline->startOnce(timers_, request.timeLimit, expire);
+  // The deadline ends with this frame, even while the exchange on its way lingers a turn.
+  struct StopOnExit {
+    std::shared_ptr<Timer> timer;
+    ~StopOnExit() { timer->cancel(); }
+  } stopDeadline{deadline};
+  std::function<void(const TransferProgress&)> report;
+  if (request.reportsProgress) report = onTransferProgress;
+  std::function<void(const TransferProgress&)> received =
+      [deadline, expire, cancellable, timers = &timers_, limit = request.timeLimit,
+       report = std::move(report)](const TransferProgress& progress) {
+        // A piece read just before the exchange was given up: whoever waited is gone.
+        if (g_cancellable_is_cancelled(cancellable.get())) return;
+        deadline->startOnce(*timers, limit, expire);
+        if (report) report(progress);
+      };
 
   // Named, not temporaries of the co_await expression: GCC 12 destroys such temporaries
   // twice when they have non-trivial destructors.
   SoupSession* session = client().session();
   const std::size_t maxBytes = maxAnswerBytes_;
-  std::function<void(Resolver<Reply>)> start = [session, message, cancellable,
-                                                maxBytes](Resolver<Reply> resolve) {
+  std::function<void(Resolver<Reply>)> start = [session, message, cancellable, maxBytes,
+                                                received](Resolver<Reply> resolve) {
     resolve.onCancel([cancellable]() { g_cancellable_cancel(cancellable.get()); });
-    send(session, message, cancellable.get(), maxBytes, std::move(resolve));
+    send(session, message, cancellable.get(), maxBytes, received, std::move(resolve));
   };
   CallbackAwaiter<Reply> answer = awaitCallback<Reply>(std::move(start));
   Reply reply = co_await answer;
@@ -427,6 +459,7 @@ Task<bool> ApiService::login(std::string username, std::string password, bool re
                     nlohmann::ordered_json{
                         {"username", username}, {"password", password}, {"remember", remember}});
   request.headers = Headers::contentTypeOnly;
+  request.reportsProgress = true;
   // Awaited as a named task: GCC 12 mishandles temporaries inside a co_await expression.
   Task<std::optional<Session>> reading = fetchRecord<Session>(
       std::move(request), [](const nlohmann::json& reply) -> std::optional<Session> {
@@ -454,6 +487,7 @@ Task<void> ApiService::logout() {
 Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Millis> timeLimit) {
   Request request = Request::get("/api/v1/system");
   if (timeLimit) request.timeLimit = *timeLimit;
+  request.reportsProgress = true;
   return fetchRecord<nlohmann::json>(
       std::move(request), [](const nlohmann::json& reply) -> std::optional<nlohmann::json> {
         if (!reply.is_object()) return std::nullopt;
@@ -463,6 +497,7 @@ Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Mi
 
 Task<std::optional<ConfigModel>> ApiService::fetchConfig(std::string path) {
   Request request = Request::get(std::move(path));
+  request.reportsProgress = true;
   Reply reply = co_await exchange(std::move(request));
   if (!reply.ok()) co_return std::nullopt;
   // Read on a worker thread: a large appliance's document would stall the window.

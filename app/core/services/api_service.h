@@ -65,7 +65,8 @@ class ApiService {
  public:
   static constexpr const char* kDefaultBaseUrl = "https://localhost:8443";
   static constexpr Millis kLogoutLimit{5000};
-  // How long an operation waits for its whole answer.
+  // How long an operation waits for its answer to begin, and then for each next piece of
+  // it: an answer that keeps arriving, however slowly, is never cut short.
   static constexpr Millis kAnswerLimit{60 * 1000};
   // The diagnostics tools: a full port scan on the appliance runs for minutes.
   static constexpr Millis kToolLimit{15 * 60 * 1000};
@@ -88,6 +89,11 @@ class ApiService {
   std::optional<std::string> user;
   // Certificates the user trusts, by address key; read by the client's pinning hook.
   PinMap trustedFingerprints;
+
+  // Told of every piece of an answer that the user waits for (the login, the session
+  // check and the two documents): the bytes received so far and, when the agent announced
+  // it, the answer's length. Called on the main loop; empty to be told nothing.
+  std::function<void(const TransferProgress&)> onTransferProgress;
 
   // Normalises and stores the agent's address and drops the token.
   void setBaseUrl(const std::string& address);
@@ -296,7 +302,9 @@ class ApiService {
     // No body at all, a JSON value serialised when sent, or a ready JSON text.
     std::variant<std::monostate, nlohmann::ordered_json, std::string> body;
     Headers headers = Headers::standard;
-    Millis timeLimit = kAnswerLimit;  // for the whole exchange, the answer's body included
+    // How long the answer may take to begin, and then each silence within it.
+    Millis timeLimit = kAnswerLimit;
+    bool reportsProgress = false;  // its pieces go to onTransferProgress
 
     static Request get(std::string path, Query query = {}) {
       Request r;
@@ -369,8 +377,10 @@ class ApiService {
   // Sends one request; never throws.
   Task<Reply> exchange(Request request);
   struct InFlight;
+  // `received` is told of the answer's beginning and of every piece of it.
   static void send(SoupSession* session, std::shared_ptr<SoupMessage> message,
-                   GCancellable* cancellable, std::size_t maxBytes, Resolver<Reply> resolve);
+                   GCancellable* cancellable, std::size_t maxBytes,
+                   std::function<void(const TransferProgress&)> received, Resolver<Reply> resolve);
   // An answer's body as JSON; none when it is not JSON or nests too deeply.
   static std::optional<nlohmann::json> parseAnswer(const std::string& body);
   // The reply decoded as JSON after status 200, else none.

@@ -98,6 +98,9 @@ entry, spinbutton, .field entry {
   font-size: 12pt;
 }
 .field.dense entry { padding: 5px 10px; min-height: 22px; }
+.field.invalid entry { border-color: @vm_danger; }
+.field.invalid .field-label { color: @vm_danger; }
+.field-error { font-size: 10pt; }
 entry:focus, spinbutton:focus { border-color: @vm_accent; box-shadow: inset 0 0 0 1px @vm_accent; }
 entry:disabled, spinbutton:disabled { color: @vm_text_faint; border-color: @vm_divider; }
 entry image { color: @vm_text_muted; }

@@ -96,6 +96,7 @@ ChangeBar::ChangeBar(ConfigProvider& provider)
 }
 
 void ChangeBar::update() {
+  const Form before = form_;
   if (provider_.applyStatus() == ApplyStatus::unconfirmed) {
     form_ = Form::countdown;
   } else if (provider_.hasUnappliedChanges()) {
@@ -108,6 +109,9 @@ void ChangeBar::update() {
   countdown_.set_visible(form_ == Form::countdown);
   unapplied_.set_visible(form_ == Form::unapplied);
   set_visible(form_ != Form::none);
+  // The countdown runs: the one thing to do next is to confirm, so the keyboard is there
+  // (the apply button that had the focus is gone).
+  if (form_ == Form::countdown && before != Form::countdown) confirm_->grab_focus();
 }
 
 std::string ChangeBar::errorOr(const char* fallbackKey) const {

@@ -73,7 +73,12 @@ void StatusBanners::update(const ConfigProvider& provider,
 
   const bool busy = provider.isLoading() && provider.statusMessage().has_value();
   progress_.set_visible(busy);
-  progressText_.set_text(busy ? *provider.statusMessage() : std::string());
+  std::string progress = busy ? *provider.statusMessage() : std::string();
+  // A slow link shows that the answer still arrives.
+  if (busy && provider.transferProgress()) {
+    progress += " · " + transferProgressText(*provider.transferProgress());
+  }
+  progressText_.set_text(progress);
   if (busy) {
     spinner_.start();
   } else {

@@ -25,9 +25,16 @@ OutlinedField::OutlinedField(const Glib::RefPtr<Gtk::EntryBuffer>& buffer,
   label_.set_mnemonic_widget(entry_);
   if (hint) entry_.set_placeholder_text(*hint);
   entry_.set_hexpand(true);
+  entry_.set_activates_default(true);
   entry_.get_accessible()->set_name(label);
+  error_.get_style_context()->add_class("danger-text");
+  error_.get_style_context()->add_class("field-error");
+  error_.set_xalign(0);
+  error_.set_line_wrap(true);
+  error_.set_no_show_all(true);
   pack_start(label_, Gtk::PACK_SHRINK);
   pack_start(entry_, Gtk::PACK_SHRINK);
+  pack_start(error_, Gtk::PACK_SHRINK);
   entry_.signal_focus_in_event().connect([this](GdkEventFocus*) {
     get_style_context()->add_class("focused");
     return false;
@@ -37,6 +44,17 @@ OutlinedField::OutlinedField(const Glib::RefPtr<Gtk::EntryBuffer>& buffer,
     return false;
   });
   show_all();
+}
+
+void OutlinedField::setError(const Glib::ustring& text) {
+  error_.set_text(text);
+  error_.set_visible(!text.empty());
+  entry_.get_accessible()->set_description(text);
+  if (text.empty()) {
+    get_style_context()->remove_class("invalid");
+  } else {
+    get_style_context()->add_class("invalid");
+  }
 }
 
 Gtk::Box* dialogSection(const std::vector<Gtk::Widget*>& children, const Glib::ustring& title) {
@@ -80,6 +98,7 @@ Gtk::Box* dialogTitleRow(const Glib::ustring& title, std::function<void()> onClo
   row->pack_start(*heading, Gtk::PACK_EXPAND_WIDGET);
   auto* close = iconButton(Icon::close, closeText(), 16);
   close->get_style_context()->add_class("muted");
+  close->get_style_context()->add_class("dialog-close");
   close->signal_clicked().connect([onClose = std::move(onClose)] {
     if (onClose) onClose();
   });

@@ -17,17 +17,23 @@
 namespace velmora {
 
 // An outlined single-line text field with its label above (style classes "field" and
-// "field-label"). The label turns to the accent colour while the field has focus.
+// "field-label"). The label turns to the accent colour while the field has focus. Enter
+// in the field answers the dialog's default response (its save).
 class OutlinedField : public Gtk::Box {
  public:
   OutlinedField(const Glib::RefPtr<Gtk::EntryBuffer>& buffer, const Glib::ustring& label,
                 const std::optional<Glib::ustring>& hint = std::nullopt);
   Gtk::Entry& entry() { return entry_; }
   Gtk::Label& label() { return label_; }
+  // What is wrong with the text, below the field (danger colour; a screen reader reads it
+  // as the field's description); "" hides it.
+  void setError(const Glib::ustring& text);
+  Glib::ustring error() const { return error_.get_text(); }
 
  private:
   Gtk::Label label_;
   Gtk::Entry entry_;
+  Gtk::Label error_;
 };
 
 // A box on the page background with a border and rounded corners; across its top a

@@ -173,6 +173,14 @@ gboolean destroyRetired(gpointer) {
   return G_SOURCE_REMOVE;
 }
 
+// Whether a rebuild took the focus of `window` away and will place it again once idle.
+bool focusReturnPending(GtkWidget* window) {
+  for (const LostFocus& lost : retired().focus) {
+    if (lost.window.get() == window) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void removeChildren(Gtk::Container& container) {
@@ -344,6 +352,7 @@ void presentDialog(Gtk::Dialog& dialog, Gtk::Widget& owner) {
     }
     // The widget is gone (a rebuild replaced it): a removed row's place is taken care of
     // by removeChildren; otherwise the first control of the owner.
+    if (focusReturnPending(win)) return;
     GtkWidget* ownerWidget = back->owner.get();
     if (ownerWidget && gtk_widget_get_toplevel(ownerWidget) == win &&
         gtk_window_get_focus(GTK_WINDOW(win)) == nullptr) {
@@ -352,8 +361,19 @@ void presentDialog(Gtk::Dialog& dialog, Gtk::Widget& owner) {
   });
   dialog.show_all();
   dialog.present();
-  // The first control of the dialog, unless the dialog placed the focus itself.
+  // The first field of the dialog, unless the dialog placed the focus itself: the title
+  // row's close button comes first in the order, but Escape does what it does.
+  const auto onClose = [&dialog] {
+    const Gtk::Widget* focus = dialog.get_focus();
+    return focus != nullptr && focus->get_style_context()->has_class("dialog-close");
+  };
   if (dialog.get_focus() == nullptr) dialog.child_focus(Gtk::DIR_TAB_FORWARD);
+  if (onClose()) {
+    Gtk::Widget* close = dialog.get_focus();
+    dialog.child_focus(Gtk::DIR_TAB_FORWARD);
+    // A dialog with nothing else to focus keeps it there.
+    if (dialog.get_focus() == nullptr) close->grab_focus();
+  }
 }
 
 std::unique_ptr<Gtk::Dialog> confirmationDialog(Gtk::Widget& owner, const Glib::ustring& title,

@@ -143,6 +143,20 @@ TEST_F(InEnglish, FailedServicesNameOneOrCountSeveralInTheirOrder) {
             "3 services are stuck in a failed state: a, b, c.");
 }
 
+TEST_F(InEnglish, TransferProgressSaysWhatArrivedAndOfWhatWhenKnown) {
+  const struct {
+    TransferProgress progress;
+    const char* text;
+  } cases[] = {
+      {{0, std::nullopt}, "0 B received"},
+      {{3594, std::nullopt}, "3.5 kB received"},
+      {{3594, 3966}, "3.5 kB of 3.9 kB received"},
+      {{3966, 3966}, "3.9 kB of 3.9 kB received"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(transferProgressText(c.progress), c.text) << c.progress.received;
+}
+
 TEST(VersionChip, NamesTheAgentVersionOrADash) {
   EXPECT_EQ(firewallVersionText(std::nullopt), "FIREWALL OS —");
   EXPECT_EQ(firewallVersionText(Json::object()), "FIREWALL OS —");

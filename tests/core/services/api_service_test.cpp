@@ -570,5 +570,40 @@ TEST_F(ApiServiceTest, AnAnswerThatNeverEndsFailsAtItsOperationsTimeLimit) {
   EXPECT_EQ(*ping.result, "Fel: Tidsgränsen överskreds");
 }
 
+// A slow link: the answer arrives in pieces, each within the limit but all together far
+// past it. The exchange lives as long as pieces keep coming, and tells how far it got.
+TEST_F(ApiServiceTest, AnAnswerThatKeepsArrivingIsNeverCutShort) {
+  const std::string body = R"({"hostname":"fw","version":"2.1.0","uptime":"3 days"})";
+  const std::string head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                           std::to_string(body.size()) + "\r\n\r\n";
+  server.on("GET", "/api/v1/system", TestResponse::rawThenSilence(head + body.substr(0, 10)));
+  std::vector<TransferProgress> told;
+  api.onTransferProgress = [&](const TransferProgress& progress) { told.push_back(progress); };
+  Started<std::optional<json>> status(api.getSystemStatus());
+  ASSERT_TRUE(testing::runUntil([&] { return !told.empty() && told.back().received == 10; }));
+  for (std::size_t at = 10; at < body.size(); at += 10) {
+    timers.advance(ApiService::kAnswerLimit - Millis(1));  // each pause just within
+    ASSERT_TRUE(server.writeOnSilentConnection(body.substr(at, 10)));
+    const std::size_t expected = std::min(at + 10, body.size());
+    ASSERT_TRUE(testing::runUntil([&] { return told.back().received == expected; })) << at;
+  }
+  ASSERT_TRUE(testing::runUntil([&] { return status.result.has_value(); }));
+  EXPECT_EQ(*status.result, json::parse(body));
+  EXPECT_EQ(told.front(), (TransferProgress{0, body.size()}));
+  EXPECT_EQ(told.back(), (TransferProgress{body.size(), body.size()}));
+}
+
+// An operation that nobody waits for on screen tells nothing of its answer's pieces.
+TEST_F(ApiServiceTest, OnlyTheAnswersTheUserWaitsForTellTheirProgress) {
+  server.on("GET", "/api/v1/system", TestResponse::text(R"({"hostname":"fw"})"));
+  server.on("GET", "/api/v1/services/status", TestResponse::text("[]"));
+  int told = 0;
+  api.onTransferProgress = [&](const TransferProgress&) { ++told; };
+  blockOn(api.getServicesStatus());
+  EXPECT_EQ(told, 0);
+  blockOn(api.getSystemStatus());
+  EXPECT_GT(told, 0);
+}
+
 }  // namespace
 }  // namespace velmora

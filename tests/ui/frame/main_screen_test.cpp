@@ -207,6 +207,8 @@ TEST_F(MainScreenTest, ApplyShowsTheCountdownOfTheConfiguredTimeOutAndConfirmEnd
   ASSERT_TRUE(click(*button("APPLY (SAFE APPLY)")));
   ASSERT_TRUE(runUntilTrue([&] { return !session.provider().isLoading(); }));
   ASSERT_EQ(bar.form(), Form::countdown);
+  // The keyboard is on the confirm button while the countdown runs.
+  EXPECT_TRUE(button("CONFIRM (COMMIT)")->is_focus());
   EXPECT_EQ(bar.countdownText().get_text(),
             "CHANGES APPLIED TO THE FIREWALL (SAFE APPLY): automatic rollback in 45 seconds "
             "unless you confirm!");

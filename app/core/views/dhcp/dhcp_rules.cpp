@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "app/core/base/match_text.h"
+#include "app/core/document/addresses.h"
+#include "app/core/i18n/localization.h"
 
 namespace velmora {
 
@@ -239,6 +241,19 @@ std::optional<std::string_view> reservationDraftError(const ReservationDraft& dr
   if (trimText(draft.mac).empty() || trimText(draft.ip).empty())
     return "dhcp.mac_och_ip_maste_anges";
   return std::nullopt;
+}
+
+std::optional<std::string> reservationAddressError(const ReservationDraft& draft,
+                                                   const InterfaceModel* scope) {
+  const std::string ip(trimText(draft.ip));
+  const std::optional<IpAddress> address = parseIpAddress(ip);
+  if (!address || address->v6) return std::string(tr("dhcp.error_ip_address"));
+  if (scope == nullptr) return std::nullopt;
+  const std::string own(trimText(scope->ipv4));
+  const std::optional<IpNetwork> network = parseCidr(own);
+  if (!network || networkContains(*network, *address)) return std::nullopt;
+  return trp("dhcp.error_ip_outside",
+             {{"ip", ip}, {"device", scope->device}, {"network", own}});
 }
 
 namespace {

@@ -101,6 +101,12 @@ struct ReservationDraft {
 
 // The translation key of the reason the draft cannot be saved (MAC or address blank).
 std::optional<std::string_view> reservationDraftError(const ReservationDraft& draft);
+
+// What is wrong with the reserved address, as a text to show beside it; none when it can
+// be saved. It must be an IPv4 address, and inside the network of `scope` (its "ipv4",
+// address and prefix) when that is known: the appliance hands out no address elsewhere.
+std::optional<std::string> reservationAddressError(const ReservationDraft& draft,
+                                                   const InterfaceModel* scope);
 // The document after "Save reservation": an edited entry (`original`) removed first, then
 // on the chosen scope every reservation of the MAC replaced by the new one at the end, so
 // one MAC has one reservation per scope. Only the scopes' reservation lists change.

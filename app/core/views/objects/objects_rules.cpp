@@ -8,6 +8,7 @@
 
 #include "app/core/i18n/localization.h"
 #include "app/core/base/match_text.h"
+#include "app/core/document/addresses.h"
 
 namespace velmora {
 
@@ -101,8 +102,10 @@ std::string newObjectId(WallTime now) {
   return idMadeAt("obj_", now);
 }
 
-ObjectModel plainObjectFromDraft(std::string_view name, std::string_view addresses,
-                                 const ObjectModel* existing, WallTime now) {
+namespace {
+
+// The address field split at ",", each part trimmed, empty parts dropped.
+std::vector<std::string> addressParts(std::string_view addresses) {
   std::vector<std::string> values;
   std::size_t start = 0;
   while (start <= addresses.size()) {
@@ -113,6 +116,30 @@ ObjectModel plainObjectFromDraft(std::string_view name, std::string_view address
     if (comma == std::string_view::npos) break;
     start = comma + 1;
   }
+  return values;
+}
+
+}  // namespace
+
+std::optional<std::string> objectAddressesError(std::string_view addresses) {
+  bool hosts = false;
+  bool networks = false;
+  for (const std::string& value : addressParts(addresses)) {
+    if (parseCidr(value)) {
+      networks = true;
+    } else if (parseIpAddress(value)) {
+      hosts = true;
+    } else {
+      return trp("objects.error_address", {{"value", value}});
+    }
+  }
+  if (hosts && networks) return std::string(tr("objects.error_mixed"));
+  return std::nullopt;
+}
+
+ObjectModel plainObjectFromDraft(std::string_view name, std::string_view addresses,
+                                 const ObjectModel* existing, WallTime now) {
+  std::vector<std::string> values = addressParts(addresses);
   ObjectModel object;
   object.id = existing ? existing->id : newObjectId(now);
   object.name = std::string(name);

@@ -57,6 +57,12 @@ std::optional<ObjectCategory> toggledCategory(std::optional<ObjectCategory> sele
 std::string newObjectId(WallTime now);
 
 // The object the object dialog saves. `existing` is the edited object or null.
+// What is wrong with the address field of the object dialog, as a text to show beside it;
+// none when it can be saved. Every comma-separated part (blank ones are dropped) must be
+// an IP address or a network in CIDR form, and one object holds either addresses or
+// networks, never both: the appliance refuses anything else.
+std::optional<std::string> objectAddressesError(std::string_view addresses);
+
 ObjectModel plainObjectFromDraft(std::string_view name, std::string_view addresses,
                                  const ObjectModel* existing, WallTime now);
 // The group the group dialog saves, with `members` in their order.

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/core/document/addresses.h"
+
 namespace velmora {
 
 RouteDraft draftOf(const StaticRouteModel* route) {
@@ -11,10 +13,15 @@ RouteDraft draftOf(const StaticRouteModel* route) {
           route->interface, route->description, route->enabled};
 }
 
-std::optional<std::string_view> routeDraftError(const RouteDraft& draft) {
-  const std::string network = trimmed(draft.network);
-  if (network.empty() || network.find('/') == std::string::npos) return "routes.error_cidr";
-  if (trimmed(draft.gateway).empty()) return "routes.error_gateway";
+std::optional<RouteDraftError> routeDraftError(const RouteDraft& draft) {
+  if (!parseCidr(trimmed(draft.network))) {
+    return RouteDraftError{RouteField::network, "routes.error_cidr"};
+  }
+  const std::string gateway = trimmed(draft.gateway);
+  if (gateway.empty()) return RouteDraftError{RouteField::gateway, "routes.error_gateway"};
+  if (!parseIpAddress(gateway)) {
+    return RouteDraftError{RouteField::gateway, "routes.error_gateway_address"};
+  }
   return std::nullopt;
 }
 

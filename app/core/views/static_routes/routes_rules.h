@@ -27,10 +27,18 @@ struct RouteDraft {
 // The draft of an existing route (or of a new one, when `route` is null).
 RouteDraft draftOf(const StaticRouteModel* route);
 
-// The translation key of the reason the draft cannot be saved; none when it can. The
-// network must contain "/" and the gateway must not be empty (both trimmed); the agent
-// judges the addresses themselves.
-std::optional<std::string_view> routeDraftError(const RouteDraft& draft);
+// Why a draft cannot be saved: the field at fault and the translation key of the reason.
+enum class RouteField { network, gateway };
+struct RouteDraftError {
+  RouteField field;
+  std::string_view key;
+  bool operator==(const RouteDraftError&) const = default;
+};
+
+// The reason the draft cannot be saved, the network judged first; none when it can. The
+// network (trimmed) must be an IPv4 or IPv6 network in CIDR form with a prefix in its
+// range, and the gateway (trimmed) given and an address.
+std::optional<RouteDraftError> routeDraftError(const RouteDraft& draft);
 
 // The route a valid draft saves: the existing id, or "route_" and the time in
 // milliseconds; texts trimmed.

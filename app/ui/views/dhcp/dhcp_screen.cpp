@@ -62,7 +62,8 @@ ReservationDialog::ReservationDialog(Gtk::Widget& owner, const ReservationDraft&
           owner,
           text(start.mac.empty() ? "dhcp.ny_dhcp_reservation" : "dhcp.reservera_ip_till_mac"),
           kReservationDialogMaxWidth),
-      onSave_(std::move(onSave)) {
+      onSave_(std::move(onSave)),
+      scopes_(scopes) {
   // An amber pin before the title.
   const std::vector<Gtk::Widget*> rows = get_content_area()->get_children();
   if (auto* titleRow = rows.empty() ? nullptr : dynamic_cast<Gtk::Box*>(rows.front())) {
@@ -79,9 +80,8 @@ ReservationDialog::ReservationDialog(Gtk::Widget& owner, const ReservationDraft&
       Gtk::PACK_SHRINK);
   body().pack_start(*dialogField(mac, text("dhcp.mac_adress"), "aa:bb:cc:dd:ee:ff"),
                     Gtk::PACK_SHRINK);
-  body().pack_start(
-      *dialogField(ip, text("dhcp.reserverad_ip_label"), text("dhcp.reserverad_ip_hint")),
-      Gtk::PACK_SHRINK);
+  ipField_ = dialogField(ip, text("dhcp.reserverad_ip_label"), text("dhcp.reserverad_ip_hint"));
+  body().pack_start(*ipField_, Gtk::PACK_SHRINK);
   auto* caption = Gtk::make_managed<Gtk::Label>(text("dhcp.granssnitt_dhcp_scope"));
   caption->get_style_context()->add_class("field-label");
   caption->set_xalign(0);
@@ -99,20 +99,17 @@ ReservationDialog::ReservationDialog(Gtk::Widget& owner, const ReservationDraft&
   }
   scopeChoice.get_accessible()->set_name(text("dhcp.granssnitt_dhcp_scope"));
   body().pack_start(scopeChoice, Gtk::PACK_SHRINK);
-  error_.get_style_context()->add_class("danger-text");
-  error_.set_xalign(0);
-  error_.set_line_wrap(true);
-  error_.set_no_show_all(true);
-  body().pack_start(error_, Gtk::PACK_SHRINK);
-
-  get_action_area()->pack_start(spinner_, Gtk::PACK_SHRINK);
   add_button(text("dhcp.avbryt"), Gtk::RESPONSE_CANCEL);
   saveButton = add_button(text("dhcp.spara_reservation"), Gtk::RESPONSE_OK);
   saveButton->get_style_context()->add_class("dhcp-amber");
+  saving_ = std::make_unique<DialogSaving>(*this, body(), *saveButton);
   set_default_response(Gtk::RESPONSE_OK);
   runOnOkElseHide(*this, [this] { save(); });
   show_all();
-  spinner_.hide();
+}
+
+Glib::ustring ReservationDialog::errorText() const {
+  return ipField_->error().empty() ? saving_->errorText() : ipField_->error();
 }
 
 ReservationDraft ReservationDialog::draft() const {
@@ -120,26 +117,26 @@ ReservationDraft ReservationDialog::draft() const {
 }
 
 bool ReservationDialog::save() {
-  if (!saveButton->get_sensitive()) return false;  // a store is already running
+  if (saving_->busy()) return false;  // one store at a time
   const ReservationDraft current = draft();
   if (auto error = reservationDraftError(current)) {
-    error_.set_text(text(*error));
-    error_.show();
+    ipField_->setError("");
+    saving_->showError(text(*error));
     return false;
   }
-  error_.hide();
+  const InterfaceModel* scope = nullptr;
+  for (const InterfaceModel& ifc : scopes_) {
+    if (ifc.device == current.device) scope = &ifc;
+  }
+  const std::optional<std::string> addressError = reservationAddressError(current, scope);
+  ipField_->setError(addressError.value_or(""));
+  saving_->showError("");
+  if (addressError) {
+    ipField_->entry().grab_focus();
+    return false;
+  }
   onSave_(current);
   return true;
-}
-
-void ReservationDialog::setBusy(bool busy) {
-  saveButton->set_sensitive(!busy);
-  spinner_.set_visible(busy);
-  if (busy) {
-    spinner_.start();
-  } else {
-    spinner_.stop();
-  }
 }
 
 // --- The view --------------------------------------------------------------------------------
@@ -520,18 +517,15 @@ void DhcpScreen::showReservationDialog(const ReservationDraft& start,
 Task<void> DhcpScreen::saveReservation(ReservationDraft draft,
                                        std::optional<ReservationEntry> original) {
   const auto& document = provider_.workingConfig();
-  if (!document) co_return;
   ReservationDialog* dialog = reservationDialog_.get();
-  if (dialog) dialog->setBusy(true);
-  Task<bool> storing = storeCandidateAwaited(
-      *this, provider_, withReservationSaved(*document, draft, original ? &*original : nullptr));
-  const bool stored = co_await storing;
-  const bool stillOpen = dialog && reservationDialog_.get() == dialog;
-  if (stillOpen) dialog->setBusy(false);
-  // A refused store keeps the dialog open with what was typed; the agent's reason is shown.
-  if (!stored) co_return;
-  if (stillOpen) dialog->hide();
-  showNotice(*this, text("dhcp.reservation_tillagd_kom_ihag_att_applicera"), NoticeColor::success);
+  if (!document || !dialog) co_return;
+  // The dialog stays open until the agent took the reservation; a refusal is shown in it.
+  Task<void> storing = dialog->saving().store(
+      provider_, withReservationSaved(*document, draft, original ? &*original : nullptr), [this] {
+        showNotice(*this, text("dhcp.reservation_tillagd_kom_ihag_att_applicera"),
+                   NoticeColor::success);
+      });
+  co_await storing;
 }
 
 void DhcpScreen::deleteReservation(const ReservationEntry& entry) {

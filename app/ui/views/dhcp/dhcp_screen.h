@@ -21,6 +21,8 @@
 
 #include "app/core/base/async.h"
 #include "app/core/views/dhcp/dhcp_rules.h"
+#include "app/ui/widgets/dialog_helpers.h"
+#include "app/ui/widgets/dialog_saving.h"
 #include "app/ui/widgets/editor_dialog.h"
 #include "app/ui/widgets/view_helpers.h"
 
@@ -37,10 +39,14 @@ class ReservationDialog : public EditorDialog {
                     const std::vector<InterfaceModel>& scopes,
                     std::function<void(const ReservationDraft&)> onSave);
   ReservationDraft draft() const;
-  // Runs "Save reservation": false (and the message shown) when MAC or address is blank.
+  // Runs "Save reservation": false (and the reason shown) when MAC or address is blank,
+  // the address is none or outside the chosen interface's network, or a store still runs;
+  // else the draft goes to the view, which stores it through saving() while the dialog
+  // stays open.
   bool save();
-  void setBusy(bool busy);
-  Glib::ustring errorText() const { return error_.get_text(); }
+  DialogSaving& saving() { return *saving_; }
+  // The reason shown (the address field's, else the dialog's); empty when none.
+  Glib::ustring errorText() const;
 
   Glib::RefPtr<Gtk::EntryBuffer> hostname = Gtk::EntryBuffer::create();
   Glib::RefPtr<Gtk::EntryBuffer> mac = Gtk::EntryBuffer::create();
@@ -50,8 +56,9 @@ class ReservationDialog : public EditorDialog {
 
  private:
   std::function<void(const ReservationDraft&)> onSave_;
-  Gtk::Label error_;
-  Gtk::Spinner spinner_;
+  std::vector<InterfaceModel> scopes_;
+  OutlinedField* ipField_ = nullptr;
+  std::unique_ptr<DialogSaving> saving_;
 };
 
 class DhcpScreen : public Gtk::Box {

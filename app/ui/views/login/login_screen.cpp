@@ -15,6 +15,7 @@
 #include <gtkmm/stack.h>
 #include <gtkmm/viewport.h>
 
+#include "app/core/frame/main_rules.h"
 #include "app/core/providers/config_provider.h"
 #include "app/ui/widgets/logo.h"
 #include "app/ui/widgets/tls_trust_dialogs.h"
@@ -345,6 +346,12 @@ void LoginScreen::buildLayout() {
   loginButton_->add(*buttonRow);
   loginButton_->signal_clicked().connect([this] { startLogin(); });
   panel->pack_start(*loginButton_, Gtk::PACK_SHRINK);
+  // What the attempt is doing, and on a slow link how much of the answer has arrived.
+  loginStatus_ = Gtk::make_managed<Gtk::Label>();
+  loginStatus_->get_style_context()->add_class("muted");
+  loginStatus_->set_line_wrap(true);
+  loginStatus_->set_no_show_all(true);
+  panel->pack_start(*loginStatus_, Gtk::PACK_SHRINK);
 
   // The error of the last attempt, when there is one.
   errorRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -431,6 +438,14 @@ void LoginScreen::refresh() {
   loginIcon_->set_visible(!loading);
   loginProgress_->set_visible(loading);
   loginProgress_->property_active() = loading;
+  std::string status;
+  if (loading && provider_.statusMessage()) status = *provider_.statusMessage();
+  if (loading && provider_.transferProgress()) {
+    if (!status.empty()) status += " · ";
+    status += transferProgressText(*provider_.transferProgress());
+  }
+  loginStatus_->set_text(status);
+  loginStatus_->set_visible(!status.empty());
 
   if (const auto& error = provider_.errorMessage()) {
     if (!errorRow_->get_visible() || errorText_->get_text() != *error) revealError_ = true;

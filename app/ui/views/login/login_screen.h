@@ -86,6 +86,7 @@ class LoginScreen : public Gtk::ScrolledWindow {
   Gtk::Label* loginIcon_ = nullptr;
   Gtk::Spinner* loginProgress_ = nullptr;
   Gtk::Label* loginLabel_ = nullptr;
+  Gtk::Label* loginStatus_ = nullptr;
   Gtk::Box* errorRow_ = nullptr;
   Gtk::Label* errorText_ = nullptr;
 

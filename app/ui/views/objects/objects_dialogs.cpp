@@ -50,23 +50,32 @@ ObjectDialog::ObjectDialog(Gtk::Widget& owner, const ObjectModel* existing, Time
   name->set_text(existing ? existing->name : std::string("WEB-SERVERS"));
   addresses->set_text(existing ? joined(existing->values)
                                : std::string("192.168.10.10, 192.168.10.11"));
+  addressField_ =
+      dialogField(addresses, text("objects.ip_cidr"), text("objects.komma_separerade"));
   get_content_area()->pack_start(*dialogSection({dialogField(name, text("objects.objektnamn")),
-                                                 dialogField(addresses, text("objects.ip_cidr"),
-                                                             text("objects.komma_separerade"))},
+                                                 addressField_},
                                                 text("objects.section_objekt")),
                                  Gtk::PACK_SHRINK);
-  addCancelAndOk(*this, text("objects.avbryt"), text("objects.spara"));
+  Gtk::Button* saveButton = addCancelAndOk(*this, text("objects.avbryt"), text("objects.spara"));
+  saving_ = std::make_unique<DialogSaving>(*this, *get_content_area(), *saveButton);
   runOnOkElseHide(*this, [this] { save(); });
   set_default_response(Gtk::RESPONSE_OK);
   show_all();
   presentDialog(*this, owner);
 }
 
-void ObjectDialog::save() {
+bool ObjectDialog::save() {
+  if (saving_->busy()) return false;  // one store at a time
+  const std::optional<std::string> error = objectAddressesError(addresses->get_text().raw());
+  addressField_->setError(error.value_or(""));
+  if (error) {
+    addressField_->entry().grab_focus();
+    return false;
+  }
   ObjectModel object = plainObjectFromDraft(name->get_text().raw(), addresses->get_text().raw(),
                                             existing_ ? &*existing_ : nullptr, timers_.now());
-  hide();
-  onSave_(std::move(object));  // may destroy this dialog: nothing after it
+  onSave_(std::move(object));
+  return true;
 }
 
 // --- Group --------------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 // dialog hands it on and stays open (its button busy) until the view has stored it.
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "app/core/base/timer_source.h"
 #include "app/core/models/config_model.h"
 #include "app/core/views/objects/objects_rules.h"
+#include "app/ui/widgets/dialog_helpers.h"
+#include "app/ui/widgets/dialog_saving.h"
 
 namespace velmora {
 
@@ -26,8 +30,12 @@ class ObjectDialog : public Gtk::Dialog {
  public:
   ObjectDialog(Gtk::Widget& owner, const ObjectModel* existing, TimerSource& timers,
                std::function<void(ObjectModel)> onSave);
-  // Runs "Save": hands the object on and closes.
-  void save();
+  // Runs "Save": false (the reason beside the address field) when the addresses cannot
+  // be saved or a store still runs; else the object goes to the view, which stores it
+  // through saving() while the dialog stays open.
+  bool save();
+  DialogSaving& saving() { return *saving_; }
+  Glib::ustring addressError() const { return addressField_->error(); }
 
   Glib::RefPtr<Gtk::EntryBuffer> name = Gtk::EntryBuffer::create();
   Glib::RefPtr<Gtk::EntryBuffer> addresses = Gtk::EntryBuffer::create();
@@ -36,6 +44,8 @@ class ObjectDialog : public Gtk::Dialog {
   std::optional<ObjectModel> existing_;
   TimerSource& timers_;
   std::function<void(ObjectModel)> onSave_;
+  OutlinedField* addressField_ = nullptr;
+  std::unique_ptr<DialogSaving> saving_;
 };
 
 class GroupDialog : public Gtk::Dialog {

@@ -363,7 +363,13 @@ void ObjectsScreen::editObject(const ObjectModel& object) {
 void ObjectsScreen::showAddObjectDialog(const ObjectModel* existing) {
   objectDialog_ = std::make_unique<ObjectDialog>(*this, existing, timers_, [this](ObjectModel o) {
     const auto& current = provider_.workingConfig();
-    if (current) storeObjects(withObject(current->objects, std::move(o)));
+    if (!current) {
+      objectDialog_->hide();
+      return;
+    }
+    // The dialog stays open until the agent took the object; a refusal is shown in it.
+    ConfigModel next = current->copyWith({.objects = withObject(current->objects, std::move(o))});
+    scope_.spawn(objectDialog_->saving().store(provider_, std::move(next)));
   });
 }
 

@@ -210,12 +210,20 @@ Gtk::Widget* PolicyEditorDialog::buildPolicyTab() {
         showSides();
       });
   destinationPart_->pack_start(*destinationBox_, Gtk::PACK_SHRINK);
-  // The local box: its note is its label, so pressing anywhere on it toggles it.
+  // The local box: its label "The firewall itself" on the box's line and the note below
+  // it are both its child, so pressing anywhere on them toggles it.
   localRow_ = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 0);
+  auto* localText = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_VERTICAL, 2);
+  auto* localTitle = Gtk::make_managed<Gtk::Label>(text("pol.brandvaggen_sjalv"));
+  localTitle->get_style_context()->add_class("field-label");
+  localTitle->set_xalign(0);
+  localText->pack_start(*localTitle, Gtk::PACK_SHRINK);
   localNote_.set_xalign(0);
   localNote_.set_line_wrap(true);
   localNote_.set_max_width_chars(60);
-  local.add(localNote_);
+  localNote_.get_style_context()->add_class("muted");
+  localText->pack_start(localNote_, Gtk::PACK_SHRINK);
+  local.add(*localText);
   local.signal_toggled().connect([this] { showSides(); });
   localRow_->pack_start(local, Gtk::PACK_SHRINK);
   destinationPart_->pack_start(*localRow_, Gtk::PACK_SHRINK);

@@ -44,6 +44,17 @@ Gtk::ListBoxRow* entryRow(const std::string& entry, bool removable,
   return namedListRow(*line, entry);
 }
 
+// The first button below `widget`: a line's remove button.
+Gtk::Button* firstButtonIn(Gtk::Widget& widget) {
+  if (auto* button = dynamic_cast<Gtk::Button*>(&widget)) return button;
+  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Gtk::Button* button = firstButtonIn(*child)) return button;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // --- The box of one side -----------------------------------------------------------------
@@ -94,7 +105,9 @@ void AddressBox::show(const Glib::ustring& title, const std::vector<std::string>
   } else {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       list_.append(*entryRow(entries[i], true, [this, i] {
-        if (!local_) onRemove_(i);
+        if (local_) return;
+        removedAt_ = i;
+        onRemove_(i);
       }));
     }
   }
@@ -105,6 +118,21 @@ void AddressBox::show(const Glib::ustring& title, const std::vector<std::string>
     row->show_all();
   set_opacity(local ? 0.4 : 1.0);
   add_.set_sensitive(!local);
+  if (removedAt_) {
+    const std::size_t at = *removedAt_;
+    removedAt_.reset();
+    const std::vector<Gtk::Widget*> rows = list_.get_children();
+    if (rows.empty() || local) {
+      add_.grab_focus();
+    } else {
+      Gtk::Widget* row = rows[std::min(at, rows.size() - 1)];
+      if (Gtk::Button* remove = firstButtonIn(*row)) {
+        remove->grab_focus();
+      } else {
+        add_.grab_focus();
+      }
+    }
+  }
 }
 
 // --- The picker --------------------------------------------------------------------------

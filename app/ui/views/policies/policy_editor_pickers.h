@@ -5,6 +5,7 @@
 // so thousands of objects cost a few drawn rows, and the search filters the model.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ class AddressBox : public Gtk::Box {
   Gtk::Label none_;
   Gtk::Button add_;
   bool local_ = false;
+  // The line whose remove button was pressed: after the box is shown again, the keyboard
+  // goes to the line now in its place, else the last one, else "Add".
+  std::optional<std::size_t> removedAt_;
 };
 
 // The address picker: choose zones and objects, or type an address; OK hands the new

@@ -45,10 +45,10 @@ RouteDialog::RouteDialog(Gtk::Widget& owner, const StaticRouteModel* route,
   content->property_margin() = 16;
   content->pack_start(*dialogField(name, text("routes.namn_valfritt"), text("routes.namn_hint")),
                       Gtk::PACK_SHRINK);
-  content->pack_start(*dialogField(network, text("routes.nat_cidr"), text("routes.nat_hint")),
-                      Gtk::PACK_SHRINK);
-  content->pack_start(*dialogField(gateway, text("routes.gateway"), text("routes.gateway_hint")),
-                      Gtk::PACK_SHRINK);
+  networkField_ = dialogField(network, text("routes.nat_cidr"), text("routes.nat_hint"));
+  content->pack_start(*networkField_, Gtk::PACK_SHRINK);
+  gatewayField_ = dialogField(gateway, text("routes.gateway"), text("routes.gateway_hint"));
+  content->pack_start(*gatewayField_, Gtk::PACK_SHRINK);
 
   auto* caption = Gtk::make_managed<Gtk::Label>(text("routes.granssnitt_valfritt"));
   caption->get_style_context()->add_class("field-label");
@@ -71,13 +71,8 @@ RouteDialog::RouteDialog(Gtk::Widget& owner, const StaticRouteModel* route,
   enabled.set_label(text("routes.aktiverad"));
   enabled.set_active(start.enabled);
   content->pack_start(enabled, Gtk::PACK_SHRINK);
-  error_.get_style_context()->add_class("danger-text");
-  error_.set_xalign(0);
-  error_.set_line_wrap(true);
-  error_.set_no_show_all(true);
-  content->pack_start(error_, Gtk::PACK_SHRINK);
-
-  addCancelAndOk(*this, text("routes.avbryt"), text("routes.spara"));
+  Gtk::Button* saveButton = addCancelAndOk(*this, text("routes.avbryt"), text("routes.spara"));
+  saving_ = std::make_unique<DialogSaving>(*this, *content, *saveButton);
   runOnOkElseHide(*this, [this] { save(); });
   set_default_response(Gtk::RESPONSE_OK);
   presentDialog(*this, owner);
@@ -89,17 +84,24 @@ RouteDraft RouteDialog::draft() const {
           description->get_text(), enabled.get_active()};
 }
 
+Glib::ustring RouteDialog::errorText() const {
+  for (const OutlinedField* field : {networkField_, gatewayField_}) {
+    if (!field->error().empty()) return field->error();
+  }
+  return saving_->errorText();
+}
+
 bool RouteDialog::save() {
+  if (saving_->busy()) return false;  // one store at a time
   const RouteDraft current = draft();
-  if (auto error = routeDraftError(current)) {
-    error_.set_text(text(*error));
-    error_.show();
+  const std::optional<RouteDraftError> error = routeDraftError(current);
+  networkField_->setError(error && error->field == RouteField::network ? text(error->key) : "");
+  gatewayField_->setError(error && error->field == RouteField::gateway ? text(error->key) : "");
+  if (error) {
+    (error->field == RouteField::network ? networkField_ : gatewayField_)->entry().grab_focus();
     return false;
   }
-  error_.set_text("");
-  error_.hide();
-  hide();
-  onSave_(current);  // may destroy this dialog: nothing after it
+  onSave_(current);
   return true;
 }
 
@@ -217,8 +219,11 @@ void RoutesScreen::showEditRouteDialog(std::optional<std::size_t> index) {
       *this, route, interfaceDevices(*document), [this, index, id](const RouteDraft& draft) {
         const auto& current = provider_.workingConfig();
         if (!current) return;
-        storeRoutes(
-            withRoute(current->staticRoutes, index, routeFromDraft(draft, id, timers_.now())));
+        ConfigModel next = current->copyWith({.staticRoutes = withRoute(
+                                                  current->staticRoutes, index,
+                                                  routeFromDraft(draft, id, timers_.now()))});
+        // The dialog stays open until the agent took the route; a refusal is shown in it.
+        scope_.spawn(routeDialog_->saving().store(provider_, std::move(next)));
       });
 }
 

@@ -19,6 +19,8 @@
 #include "app/core/base/async.h"
 #include "app/core/models/config_model.h"
 #include "app/core/views/static_routes/routes_rules.h"
+#include "app/ui/widgets/dialog_helpers.h"
+#include "app/ui/widgets/dialog_saving.h"
 #include "app/ui/widgets/view_helpers.h"
 
 namespace velmora {
@@ -37,10 +39,13 @@ class RouteDialog : public Gtk::Dialog {
 
   // The draft as the fields hold it now.
   RouteDraft draft() const;
-  // Runs "Save": false (and the error shown) when the draft is refused.
+  // Runs "Save": false (and the error shown beside its field) when the draft is refused,
+  // or while a store is still running; else the draft goes to the view, which stores it
+  // through saving() while the dialog stays open.
   bool save();
-  // The error text shown; empty when none.
-  Glib::ustring errorText() const { return error_.get_text(); }
+  // The error text shown (a field's or the agent's); empty when none.
+  Glib::ustring errorText() const;
+  DialogSaving& saving() { return *saving_; }
 
   Glib::RefPtr<Gtk::EntryBuffer> name = Gtk::EntryBuffer::create();
   Glib::RefPtr<Gtk::EntryBuffer> network = Gtk::EntryBuffer::create();
@@ -51,7 +56,9 @@ class RouteDialog : public Gtk::Dialog {
 
  private:
   std::function<void(const RouteDraft&)> onSave_;
-  Gtk::Label error_;
+  OutlinedField* networkField_ = nullptr;
+  OutlinedField* gatewayField_ = nullptr;
+  std::unique_ptr<DialogSaving> saving_;
 };
 
 class RoutesScreen : public Gtk::Box {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/core/i18n/localization.h"
+
 #include "tests/support/document_of.h"
 
 namespace velmora {
@@ -183,6 +185,33 @@ TEST(ReservationSave, RequiresMacAndAddress) {
   EXPECT_EQ(reservationDraftError({"n", " ", "1.2.3.4", "eth1"}), "dhcp.mac_och_ip_maste_anges");
   EXPECT_EQ(reservationDraftError({"n", "aa", "", "eth1"}), "dhcp.mac_och_ip_maste_anges");
   EXPECT_FALSE(reservationDraftError({"", "aa", "1", "eth1"}));
+}
+
+TEST(ReservationSave, TheAddressIsAnIpv4AddressInsideItsScopesNetwork) {
+  currentLanguage = AppLanguage::en;
+  InterfaceModel lan;
+  lan.device = "eth1";
+  lan.ipv4 = " 192.168.10.1/24 ";
+  InterfaceModel unnumbered;
+  unnumbered.device = "eth3";  // no address of its own: nothing to compare with
+  const struct {
+    const char* ip;
+    const InterfaceModel* scope;
+    std::optional<std::string> error;
+  } cases[] = {
+      {"192.168.10.77", &lan, std::nullopt},
+      {" 192.168.10.254 ", &lan, std::nullopt},
+      {"192.168.30.77", &lan, "192.168.30.77 is not in the network of eth1 (192.168.10.1/24)"},
+      {"10.0.0.5", &unnumbered, std::nullopt},
+      {"10.0.0.5", nullptr, std::nullopt},
+      {"192.168.10", &lan, "The reserved address must be an IPv4 address, e.g. 192.168.10.50"},
+      {"fe80::5", &lan, "The reserved address must be an IPv4 address, e.g. 192.168.10.50"},
+      {"printer", nullptr, "The reserved address must be an IPv4 address, e.g. 192.168.10.50"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(reservationAddressError({"h", "aa:bb:cc:dd:ee:ff", c.ip, "eth1"}, c.scope), c.error)
+        << c.ip;
+  currentLanguage = AppLanguage::sv;
 }
 
 TEST(ReservationSave, OneMacHasOneReservationPerScopeWhateverTheCase) {

@@ -99,6 +99,26 @@ TEST_F(ObjectsRules, PlainObjectSave) {
   EXPECT_EQ(plainObjectFromDraft("G", "10.0.0.1", &group, now).type, "group");
 }
 
+TEST_F(ObjectsRules, AddressesAreAllHostsOrAllNetworks) {
+  const struct {
+    const char* addresses;
+    std::optional<std::string> error;
+  } cases[] = {
+      {"192.168.10.10, 192.168.10.11", std::nullopt},
+      {"10.0.0.0/8, 172.16.0.0/12", std::nullopt},
+      {"fe80::1, 10.0.0.1", std::nullopt},
+      {" , ", std::nullopt},  // nothing typed: the type falls back as before
+      {"10.0.0.1, 10.1.0.0/16",
+       "One object holds either addresses or networks: make one object of each and put both "
+       "in a group"},
+      {"10.0.0.1, nas", "\"nas\" is neither an IP address nor a network in CIDR form"},
+      {"10.99.0.0/33", "\"10.99.0.0/33\" is neither an IP address nor a network in CIDR form"},
+      {"10.0.0.1 10.0.0.2", "\"10.0.0.1 10.0.0.2\" is neither an IP address nor a network in CIDR form"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(objectAddressesError(c.addresses), c.error) << c.addresses;
+}
+
 TEST_F(ObjectsRules, GroupSaveAndSelection) {
   std::vector<std::string> selection{"a", "gone"};
   selection = toggledMember(selection, "b", true);

@@ -7,30 +7,34 @@ namespace velmora {
 namespace {
 
 TEST(RouteDraftError, NetworkFirstThenGateway) {
+  using enum RouteField;
   const struct {
     const char* network;
     const char* gateway;
-    const char* error;  // null: saved
+    std::optional<RouteDraftError> error;  // none: saved
   } cases[] = {
-      {"10.0.0.0", "", "routes.error_cidr"},  // the network is judged first
-      {"10.0.0.0", "10.0.0.1", "routes.error_cidr"},
-      {"   ", "10.0.0.1", "routes.error_cidr"},
-      {"10.0.0.0/8", "", "routes.error_gateway"},
-      {"10.0.0.0/8", "  \t", "routes.error_gateway"},
-      {" 10.0.0.0/8 ", "10.0.0.1", nullptr},
-      {"/", "x", nullptr},  // addresses are the agent's to judge
+      {"10.0.0.0", "", RouteDraftError{network, "routes.error_cidr"}},  // the network first
+      {"10.0.0.0", "10.0.0.1", RouteDraftError{network, "routes.error_cidr"}},
+      {"   ", "10.0.0.1", RouteDraftError{network, "routes.error_cidr"}},
+      {"10.0.0.0/8", "", RouteDraftError{gateway, "routes.error_gateway"}},
+      {"10.0.0.0/8", "  \t", RouteDraftError{gateway, "routes.error_gateway"}},
+      {" 10.0.0.0/8 ", "10.0.0.1", std::nullopt},
+      {"2001:db8::/32", "fe80::1", std::nullopt},
+      {"0.0.0.0/0", "192.168.1.1", std::nullopt},
+      // What the agent would refuse is refused here, before anything is stored.
+      {"10.99.0.0/33", "10.0.0.1", RouteDraftError{network, "routes.error_cidr"}},
+      {"2001:db8::/129", "fe80::1", RouteDraftError{network, "routes.error_cidr"}},
+      {"/", "x", RouteDraftError{network, "routes.error_cidr"}},
+      {"10.0.0.0/", "10.0.0.1", RouteDraftError{network, "routes.error_cidr"}},
+      {"10.0.0.256/24", "10.0.0.1", RouteDraftError{network, "routes.error_cidr"}},
+      {"10.0.0.0/8", "gateway.lan", RouteDraftError{gateway, "routes.error_gateway_address"}},
+      {"10.0.0.0/8", "10.0.0.1/32", RouteDraftError{gateway, "routes.error_gateway_address"}},
   };
   for (const auto& c : cases) {
     RouteDraft draft;
     draft.network = c.network;
     draft.gateway = c.gateway;
-    const auto error = routeDraftError(draft);
-    if (c.error) {
-      ASSERT_TRUE(error) << c.network << " / " << c.gateway;
-      EXPECT_EQ(*error, c.error);
-    } else {
-      EXPECT_FALSE(error) << c.network << " / " << c.gateway;
-    }
+    EXPECT_EQ(routeDraftError(draft), c.error) << c.network << " / " << c.gateway;
   }
 }
 

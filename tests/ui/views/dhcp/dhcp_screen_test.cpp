@@ -151,6 +151,29 @@ TEST_F(DhcpScreenTest, RequiredFieldsKeepTheDialogOpen) {
   EXPECT_EQ(dialog.hostname->get_text(), "typed");
 }
 
+// An address outside the chosen interface's network is said beside the field; the
+// dialog keeps everything and nothing is stored.
+TEST_F(DhcpScreenTest, AnAddressOutsideTheScopesNetworkIsCaughtInTheDialog) {
+  openLoggedIn();
+  const std::size_t before = reservationsOf(agentCandidate(), "eth1").size();
+  screen->showReservationDialog({});
+  ReservationDialog& dialog = *screen->reservationDialog();
+  ASSERT_TRUE(dialog.scopeChoice.set_active_id("eth1"));
+  dialog.hostname->set_text("camera");
+  dialog.mac->set_text("aa:bb:cc:dd:ee:01");
+  dialog.ip->set_text("192.168.30.77");
+  EXPECT_FALSE(dialog.save());
+  EXPECT_EQ(dialog.errorText().raw().rfind("192.168.30.77 is not in the network of eth1 (", 0), 0u)
+      << dialog.errorText();
+  dialog.ip->set_text("camera.lan");
+  EXPECT_FALSE(dialog.save());
+  EXPECT_EQ(dialog.errorText(), "The reserved address must be an IPv4 address, e.g. 192.168.10.50");
+  EXPECT_TRUE(dialog.get_visible());
+  EXPECT_EQ(dialog.hostname->get_text(), "camera");
+  testing::drainMainContext();
+  EXPECT_EQ(reservationsOf(agentCandidate(), "eth1").size(), before);
+}
+
 TEST_F(DhcpScreenTest, EditingMovesAReservationToAnotherScopeAndDeleteRemovesIt) {
   openLoggedIn();
   screen->showTable(DhcpScreen::Table::reservations);

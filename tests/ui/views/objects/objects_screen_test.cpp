@@ -71,9 +71,10 @@ TEST_F(ObjectsScreenTest, ObjectDialogCreatesAndEditsInPlace) {
   EXPECT_EQ(dialog.name->get_text(), "WEB-SERVERS");
   dialog.name->set_text("Branch");
   dialog.addresses->set_text("10.0.1.4, , 10.0.1.5");
-  dialog.save();
-  EXPECT_FALSE(dialog.get_visible());
+  EXPECT_TRUE(dialog.save());
+  EXPECT_TRUE(dialog.get_visible());  // until the agent took the object
   waitForStore();
+  EXPECT_FALSE(dialog.get_visible());
   ASSERT_EQ(objects().size(), before + 1);
   const ObjectModel added = objects()[before];
   EXPECT_EQ(added.type, "host");
@@ -90,6 +91,39 @@ TEST_F(ObjectsScreenTest, ObjectDialogCreatesAndEditsInPlace) {
   ASSERT_EQ(candidate.objects.size(), before + 1);
   EXPECT_EQ(candidate.objects[before].id, added.id);
   EXPECT_EQ(candidate.objects[before].type, "network");
+}
+
+// A host and a network typed together, or a part that is no address: said beside the
+// field, nothing stored, the dialog open with what was typed.
+TEST_F(ObjectsScreenTest, AddressesTheAgentWouldRefuseAreCaughtInTheDialog) {
+  const std::size_t before = objects().size();
+  screen->showAddObjectDialog(nullptr);
+  ObjectDialog& dialog = *screen->objectDialog();
+  dialog.name->set_text("Mixed");
+  const struct {
+    const char* addresses;
+    const char* error;
+  } cases[] = {
+      {"10.0.1.4, 10.0.2.0/24",
+       "One object holds either addresses or networks: make one object of each and put both "
+       "in a group"},
+      {"10.0.1.4, fileserver", "\"fileserver\" is neither an IP address nor a network in CIDR form"},
+      {"10.0.2.0/33", "\"10.0.2.0/33\" is neither an IP address nor a network in CIDR form"},
+  };
+  for (const auto& c : cases) {
+    dialog.addresses->set_text(c.addresses);
+    EXPECT_FALSE(dialog.save()) << c.addresses;
+    EXPECT_EQ(dialog.addressError(), c.error);
+    EXPECT_TRUE(dialog.get_visible());
+    EXPECT_EQ(dialog.addresses->get_text(), c.addresses);
+  }
+  testing::drainMainContext();
+  EXPECT_EQ(agentCandidate().objects.size(), before);
+  dialog.addresses->set_text("10.0.2.0/24, 10.0.3.0/24");
+  EXPECT_TRUE(dialog.save());
+  EXPECT_EQ(dialog.addressError(), "");
+  waitForStore();
+  EXPECT_EQ(agentCandidate().objects.size(), before + 1);
 }
 
 TEST_F(ObjectsScreenTest, GroupDialogNeedsAMemberAndKeepsTheOrder) {

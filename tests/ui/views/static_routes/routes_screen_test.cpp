@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "faults.h"
 #include "tests/support/view_fixture.h"
 
 namespace velmora {
@@ -41,8 +42,9 @@ TEST_F(RoutesScreenTest, RefusesANetworkWithoutPrefixThenAMissingGatewayThenAppe
   EXPECT_EQ(dialog.errorText(), "A gateway is required, e.g. 10.0.0.1");
   dialog.gateway->set_text(" 192.168.10.1 ");
   EXPECT_TRUE(dialog.save());
-  EXPECT_FALSE(dialog.get_visible());  // closes without waiting for the store
+  EXPECT_TRUE(dialog.get_visible());  // open, with what was typed, until the agent took it
   waitForStore();
+  EXPECT_FALSE(dialog.get_visible());
   ASSERT_EQ(routes().size(), before + 1);
   const StaticRouteModel& added = routes()[before];
   EXPECT_EQ(added.network, "10.77.0.0/16");
@@ -51,6 +53,62 @@ TEST_F(RoutesScreenTest, RefusesANetworkWithoutPrefixThenAMissingGatewayThenAppe
   EXPECT_EQ(added.id.rfind("route_", 0), 0u);
   EXPECT_TRUE(provider->hasPendingChanges());
   EXPECT_EQ(screen->routeList().get_children().size(), before + 1);
+}
+
+// What the agent would refuse is said beside its field, and Enter in a field saves.
+TEST_F(RoutesScreenTest, AnImpossiblePrefixIsCaughtInTheDialogAndEnterSaves) {
+  const std::size_t before = routes().size();
+  screen->showEditRouteDialog(std::nullopt);
+  RouteDialog& dialog = *screen->routeDialog();
+  dialog.network->set_text("10.99.0.0/33");
+  dialog.gateway->set_text("10.0.0.1");
+  EXPECT_FALSE(dialog.save());
+  EXPECT_EQ(dialog.errorText(), "The network must be given as CIDR, e.g. 192.168.113.0/24");
+  dialog.network->set_text("10.99.0.0/24");
+  dialog.gateway->set_text("router");
+  EXPECT_FALSE(dialog.save());
+  EXPECT_EQ(dialog.errorText(), "The gateway must be an IP address, e.g. 10.0.0.1");
+  dialog.gateway->set_text("10.0.0.1");
+  Gtk::Entry* field = dynamic_cast<Gtk::Entry*>(dialog.get_focus());
+  ASSERT_NE(field, nullptr);  // the field at fault has the keyboard
+  field->activate();          // Enter: the save button's press, then its click
+  ASSERT_TRUE(testing::runUntil([&] { return dialog.saving().busy(); }));
+  waitForStore();
+  EXPECT_FALSE(dialog.get_visible());
+  ASSERT_EQ(routes().size(), before + 1);
+  EXPECT_EQ(routes()[before].network, "10.99.0.0/24");
+}
+
+// The agent refuses the store: its reason shows inside the dialog, which stays open with
+// everything typed; the next save that the agent takes closes it.
+TEST_F(RoutesScreenTest, ARefusalIsShownInTheDialogAndNothingTypedIsLost) {
+  agent::Fault refusing;
+  refusing.path = "/api/v1/config/candidate";
+  refusing.method = "POST";
+  refusing.status = 400;
+  refusing.body = "static_routes[9].gateway: unreachable";
+  refusing.count = 1;
+  agent.run([&refusing](agent::Agent& a) { a.faults().add(refusing); });
+  const std::size_t before = routes().size();
+  screen->showEditRouteDialog(std::nullopt);
+  RouteDialog& dialog = *screen->routeDialog();
+  dialog.name->set_text("Branch");
+  dialog.network->set_text("10.88.0.0/16");
+  dialog.gateway->set_text("192.168.10.254");
+  ASSERT_TRUE(dialog.save());
+  EXPECT_FALSE(dialog.save());  // a second save while the first runs does nothing
+  waitForStore();
+  ASSERT_TRUE(dialog.get_visible());
+  EXPECT_NE(dialog.errorText().raw().find("static_routes[9].gateway: unreachable"),
+            std::string::npos)
+      << dialog.errorText();
+  EXPECT_EQ(dialog.draft().name, "Branch");
+  EXPECT_EQ(dialog.draft().network, "10.88.0.0/16");
+  EXPECT_EQ(routes().size(), before);
+  ASSERT_TRUE(dialog.save());
+  waitForStore();
+  EXPECT_FALSE(dialog.get_visible());
+  EXPECT_EQ(routes().size(), before + 1);
 }
 
 TEST_F(RoutesScreenTest, EditKeepsPlaceAndIdAndTheChosenDevice) {
