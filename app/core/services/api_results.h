@@ -23,9 +23,9 @@ using HitCounts = std::map<std::string, std::map<std::string, std::int64_t>>;
 // is not what was asked for.
 struct ReadFailure {
   int status = 0;           // the failure status; 0 when there was none
-  std::string agentText;    // the agent's text with that status, on one line; "" for none
-  bool unreadable = false;  // status 200, but not JSON or not of the expected shape
-  std::string error;        // why there was no answer (status 0, not unreadable)
+  std::string agentText = {};  // the agent's text with that status, on one line; "" for none
+  bool unreadable = false;     // status 200, but not JSON or not of the expected shape
+  std::string error = {};      // why there was no answer (status 0, not unreadable)
   bool operator==(const ReadFailure&) const = default;
 };
 
@@ -33,8 +33,8 @@ struct ReadFailure {
 // from "there is none" (a value that is an empty list).
 template <class T>
 struct Fetched {
-  std::optional<T> value;
-  ReadFailure failure;  // meaningful only without a value
+  std::optional<T> value = std::nullopt;
+  ReadFailure failure = {};  // meaningful only without a value
   bool ok() const { return value.has_value(); }
   bool operator==(const Fetched&) const = default;
 };

@@ -395,7 +395,11 @@ bool ApiService::succeeded(const Reply& reply, const ActionTexts& texts) {
 std::optional<std::string> ApiService::failureText(const Reply& reply, const ActionTexts& texts) {
   if (reply.status == 0) {
     if (texts.errorIsDone && reply.requestSent) return std::nullopt;
-    return texts.noAnswerPrefix.value_or(texts.errorPrefix) + reply.error;
+    // "Could not reach" only for a request that never got to the agent; a time limit that
+    // ran out says so itself.
+    const bool unreached =
+        !reply.requestSent && reply.error != kTimedOutText && texts.noAnswerPrefix;
+    return (unreached ? *texts.noAnswerPrefix : texts.errorPrefix) + reply.error;
   }
   switch (texts.body) {
     case ActionTexts::Body::verbatim:

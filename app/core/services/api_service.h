@@ -204,8 +204,8 @@ class ApiService {
 
   // --- Diagnostics tools (each gives the tool's output text, or a failure text) ----------
   // Pings a host from the appliance. A failure says what happened: "Ingen kontakt: " and
-  // the error when the agent did not answer, its own text (or "Fel: HTTP <status>") when
-  // it refused.
+  // the error when the request never reached the agent, its own text (or "Fel: HTTP
+  // <status>") when it refused, "Fel: " and the error when its answer broke off.
   Task<std::string> ping(std::string host);
   // Traces the route to a host; failures as for ping.
   Task<std::string> traceroute(std::string host);
@@ -355,8 +355,9 @@ class ApiService {
     std::function<std::string(int status)> fallback;
     // Put before an error's text.
     std::string errorPrefix = "Fel: ";
-    // Put before the error when the agent did not answer at all; errorPrefix when none.
-    std::optional<std::string> noAnswerPrefix;
+    // Put before the error when the request never reached the agent (refused, not
+    // resolved, the handshake failed); errorPrefix when none.
+    std::optional<std::string> noAnswerPrefix = std::nullopt;
     Body body = Body::verbatim;
     // An error after the request was sent counts as done: the agent restarts and drops
     // the connection on its way down. A request that never reached the agent still fails.

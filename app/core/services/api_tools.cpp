@@ -11,7 +11,7 @@ ApiService::Request ApiService::toolRequest(std::string path, nlohmann::ordered_
   return request;
 }
 
-// "Ingen kontakt" only when the agent itself could not be reached; when it answered with a
+// "Ingen kontakt" only when the request never reached the agent; when it answered with a
 // failure, its own text or the status.
 ApiService::ActionTexts ApiService::reachTexts() {
   return {.fallback = [](int status) { return "Fel: HTTP " + std::to_string(status); },

@@ -39,6 +39,8 @@ class ReadFailuresTest : public ::testing::Test {
 
 TEST_F(ReadFailuresTest, AnEmptyListIsNoFailureAndEachFailureSaysWhatHappened) {
   const std::string longText(300, 'x');
+  std::string cut(200, 'x');
+  cut += "…";
   const struct {
     const char* name;
     TestResponse reply;
@@ -50,7 +52,7 @@ TEST_F(ReadFailuresTest, AnEmptyListIsNoFailureAndEachFailureSaysWhatHappened) {
        false, {.status = 500, .agentText = "lease database locked"}},
       {"a status without text", TestResponse::empty(503), false, {.status = 503}},
       {"a long page, cut", TestResponse::text(longText, 502), false,
-       {.status = 502, .agentText = std::string(200, 'x') + "…"}},
+       {.status = 502, .agentText = cut}},
       {"text that is not UTF-8", TestResponse::text("bad \xff byte", 500), false,
        {.status = 500, .agentText = "bad \xef\xbf\xbd byte"}},
       {"not JSON", TestResponse::text(R"({"broken": )"), false, {.unreadable = true}},

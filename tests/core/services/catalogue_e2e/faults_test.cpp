@@ -178,7 +178,7 @@ std::vector<FaultRow> faultRows() {
        "/api/v1/diagnostics/arp", command("arp misslyckades"), kUnreadableText, kUnreadableText},
       {"command that says whether the agent answered", "ping",
        call([](ApiService& a) { return a.ping("192.168.10.20"); }), "POST",
-       "/api/v1/diagnostics/ping", catalogue::reachingCommand()},
+       "/api/v1/diagnostics/ping", catalogue::reachingCommand("Fel: ")},
   };
 }
 
