@@ -2,6 +2,7 @@
 #include "backup.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "agent_fixture.h"
 #include "config_store.h"

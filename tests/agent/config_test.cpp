@@ -1,6 +1,7 @@
 // The configuration documents: candidate checks, commit-confirm on a hand-driven clock,
 // history and persistence.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "agent_fixture.h"
 #include "config_schema.h"

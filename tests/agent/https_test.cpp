@@ -10,6 +10,7 @@
 #include <libsoup/soup.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <nlohmann/json.hpp>
 
 #include "agent_fixture.h"
 #include "crypto.h"

@@ -1,5 +1,6 @@
 // Every live endpoint answers with the members its record has, each of the right JSON type.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "agent_fixture.h"
 

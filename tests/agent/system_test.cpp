@@ -2,6 +2,7 @@
 #include "system.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "agent_fixture.h"
 #include "notifications.h"

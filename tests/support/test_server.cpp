@@ -15,6 +15,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 #include <sys/socket.h>
+#include <nlohmann/json.hpp>
 
 namespace velmora::testing {
 namespace {

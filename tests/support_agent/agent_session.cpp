@@ -1,6 +1,7 @@
 #include "tests/support_agent/agent_session.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "agent.h"
 #include "http.h"

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/format/traffic_format.h"
 #include "app/core/i18n/localization.h"
 #include "app/core/models/config_model.h"

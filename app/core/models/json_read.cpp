@@ -1,5 +1,7 @@
 #include "app/core/models/json_read.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmora::json_read {
 namespace {
 

@@ -1,5 +1,7 @@
 #include "app/core/models/record_codec.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmora::records {
 
 std::string plainText(const Json& value, const char* nullText) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <vector>
+#include <nlohmann/json.hpp>
 
 #include "app/core/document/config_diff.h"
 #include "app/core/services/preferences.h"

@@ -1,6 +1,8 @@
 // The agent operations of the administration page: updates and retained versions,
 // backup, history and factory reset, users and passwords, time zones and notifications.
 #include "app/core/models/record_codec.h"
+
+#include <nlohmann/json.hpp>
 #include "app/core/services/api_service.h"
 
 namespace velmora {

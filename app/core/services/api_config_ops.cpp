@@ -1,6 +1,8 @@
 // The agent operations behind the configuration editors: services and interfaces,
 // policies and objects, VPN and DNS, DHCP leases and the IDS rule selection.
 #include "app/core/models/record_codec.h"
+
+#include <nlohmann/json.hpp>
 #include "app/core/services/api_service.h"
 
 namespace velmora {

@@ -5,6 +5,8 @@
 // resolution or a severity chosen in a view can never add parameters or change the path.
 #include "app/core/services/api_service.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmora {
 namespace {
 

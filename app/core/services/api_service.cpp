@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include <gio/gio.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 #include "app/core/models/json_read.h"

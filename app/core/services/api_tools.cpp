@@ -3,6 +3,8 @@
 // A tool may run for minutes on the appliance: each waits up to kToolLimit.
 #include "app/core/services/api_service.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmora {
 
 ApiService::Request ApiService::toolRequest(std::string path, nlohmann::ordered_json body) {

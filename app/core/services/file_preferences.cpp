@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 namespace velmora {
 namespace {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/document/config_diff.h"
 #include "app/core/i18n/localization.h"

@@ -1,5 +1,7 @@
 #include "app/core/views/ids_rules/ids_rules_rules.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmora {
 
 nlohmann::ordered_json categoryChange(const std::string& name, bool on) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <chrono>
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/base/match_text.h"
 #include "app/core/i18n/localization.h"
 #include "app/core/views/interfaces/zone_rules.h"

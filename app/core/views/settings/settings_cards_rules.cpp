@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "app/core/base/match_text.h"
 #include "app/core/models/record_codec.h"

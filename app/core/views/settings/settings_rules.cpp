@@ -1,5 +1,7 @@
 #include "app/core/views/settings/settings_rules.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/i18n/localization.h"
 #include "app/core/models/record_codec.h"
 

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <numbers>
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/i18n/localization.h"
 #include "app/core/models/config_model.h"
 

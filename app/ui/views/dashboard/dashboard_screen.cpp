@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include <glibmm/markup.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"

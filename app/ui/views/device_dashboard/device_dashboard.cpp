@@ -254,6 +254,9 @@ DeviceDashboard::DeviceDashboard(ConfigProvider& provider, TimerSource& timers,
       header->add(*label(""));
       header->get_style_context()->add_class("sort-header");
       header->set_relief(Gtk::RELIEF_NONE);
+      // Named from the start: the caption arrives with the first table, which a failed or
+      // slow first read can delay.
+      header->get_accessible()->set_name(headerCaption(c));
       const DeviceSortColumn column = kColumns[c].sort;
       header->signal_clicked().connect([this, column] { chooseSortColumn(column); });
       table_.attach(*header, c, 0);

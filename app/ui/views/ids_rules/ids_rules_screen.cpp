@@ -1,5 +1,7 @@
 #include "app/ui/views/ids_rules/ids_rules_screen.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/providers/config_provider.h"
 #include "app/core/views/ids_rules/ids_rules_rules.h"
 #include "app/ui/widgets/icons.h"

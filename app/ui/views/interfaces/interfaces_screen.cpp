@@ -5,6 +5,7 @@
 #include <gtkmm/flowbox.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/switch.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"

@@ -3,6 +3,7 @@
 #include <glibmm/markup.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/separator.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"

@@ -1,5 +1,7 @@
 #include "app/ui/views/settings/settings_notifications_card.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/providers/config_provider.h"
 #include "app/ui/widgets/dialog_helpers.h"
 #include "app/ui/widgets/notice.h"

@@ -1,6 +1,7 @@
 #include "app/ui/views/settings/settings_updates_card.h"
 
 #include <glibmm/main.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"

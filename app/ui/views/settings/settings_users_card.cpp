@@ -1,5 +1,7 @@
 #include "app/ui/views/settings/settings_users_card.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"
 #include "app/ui/widgets/dialog_await.h"

@@ -7,6 +7,7 @@
 #include <gtkmm/flowbox.h>
 #include <gtkmm/separator.h>
 #include <gtkmm/window.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"

@@ -4,6 +4,7 @@
 #include <gtkmm/frame.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/separator.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/base/save_text_file.h"
 #include "app/core/base/wipe.h"

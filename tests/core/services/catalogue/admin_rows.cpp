@@ -2,6 +2,8 @@
 // and notifications.
 #include "tests/core/services/catalogue/catalogue_table.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmora::catalogue {
 
 std::vector<Row> adminRows() {

@@ -2,6 +2,8 @@
 // policies and objects, VPN and DNS, DHCP and IDS.
 #include "tests/core/services/catalogue/catalogue_table.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmora::catalogue {
 
 std::vector<Row> configOperationRows() {

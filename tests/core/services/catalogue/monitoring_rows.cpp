@@ -1,6 +1,8 @@
 // Rows of the monitoring operations.
 #include "tests/core/services/catalogue/catalogue_table.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmora::catalogue {
 
 std::vector<Row> monitoringRows() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/models/editor_models.h"
 #include "app/core/models/monitoring_models.h"

@@ -1,6 +1,8 @@
 // Rows of the diagnostics tools: commands whose result is the reply's "output" text.
 #include "tests/core/services/catalogue/catalogue_table.h"
 
+#include <nlohmann/json.hpp>
+
 namespace velmora::catalogue {
 namespace {
 

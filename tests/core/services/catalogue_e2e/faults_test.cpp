@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "agent.h"
 #include "tests/core/services/catalogue/catalogue_table.h"

@@ -3,6 +3,7 @@
 #include "app/core/views/dashboard/dashboard_rules.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 

@@ -4,6 +4,7 @@
 #include "app/core/views/dhcp/dhcp_rules.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 

@@ -3,6 +3,7 @@
 #include "app/core/views/dns/dns_rules.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 #include "app/core/views/objects/objects_rules.h"

@@ -2,6 +2,7 @@
 #include "app/core/views/ids_rules/ids_rules_rules.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/models/editor_models.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 #include "app/core/views/interfaces/zone_rules.h"

@@ -3,6 +3,7 @@
 #include "app/core/views/network_health/network_health_rules.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 

@@ -4,6 +4,7 @@
 #include "app/core/views/security_events/security_events_rules.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace velmora {
 namespace {

@@ -2,6 +2,7 @@
 #include "app/core/views/services/services_rules.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/i18n/localization.h"
 

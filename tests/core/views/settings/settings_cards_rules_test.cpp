@@ -4,6 +4,7 @@
 #include "app/core/views/settings/settings_cards_rules.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 namespace velmora {
 namespace {

@@ -5,6 +5,7 @@
 
 #include <atk/atk.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/ui/views/dashboard/dashboard_screen.h"
 #include "tests/support/gui_helpers.h"

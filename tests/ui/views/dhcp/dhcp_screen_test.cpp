@@ -5,6 +5,7 @@
 #include "app/ui/views/dhcp/dhcp_screen.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/ui/views/dns_devices/dns_devices_screen.h"
 #include "app/ui/widgets/notice.h"

@@ -4,6 +4,7 @@
 #include "app/ui/views/dns/dns_screen.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/ui/widgets/dialog_helpers.h"
 #include "tests/ui/views/dns/dns_view_fixture.h"

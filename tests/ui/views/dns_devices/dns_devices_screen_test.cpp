@@ -4,6 +4,7 @@
 #include "app/ui/views/dns_devices/dns_devices_screen.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/ui/views/dns/dns_view_fixture.h"
 

@@ -4,6 +4,7 @@
 #include "app/ui/views/interfaces/interfaces_screen.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/ui/widgets/dialog_helpers.h"
 #include "app/ui/widgets/notice.h"

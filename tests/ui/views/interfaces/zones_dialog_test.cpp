@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <gtkmm/button.h>
 #include <gtkmm/listboxrow.h>
+#include <nlohmann/json.hpp>
 
 #include "app/ui/views/interfaces/interfaces_screen.h"
 #include "app/ui/widgets/notice.h"

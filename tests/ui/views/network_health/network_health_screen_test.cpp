@@ -4,6 +4,7 @@
 #include "app/ui/views/network_health/network_health_screen.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "tests/support/view_fixture.h"
 

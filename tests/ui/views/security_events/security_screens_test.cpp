@@ -6,6 +6,7 @@
 #include <gtkmm/button.h>
 #include <gtkmm/container.h>
 #include <gtkmm/label.h>
+#include <nlohmann/json.hpp>
 
 #include "app/ui/views/ids_rules/ids_rules_screen.h"
 #include "app/ui/views/security_events/security_events_screen.h"

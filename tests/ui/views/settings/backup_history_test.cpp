@@ -5,6 +5,7 @@
 
 #include <gtkmm/checkbutton.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include "app/ui/views/settings/settings_backup_card.h"
 #include "app/ui/views/settings/settings_history_card.h"

@@ -3,6 +3,8 @@
 // as they stand; the agent's refusals after their fixed prefixes.
 #include "notifications.h"
 
+#include <nlohmann/json.hpp>
+
 #include "app/ui/views/settings/settings_notifications_card.h"
 #include "tests/ui/views/settings/settings_cards_fixture.h"
 

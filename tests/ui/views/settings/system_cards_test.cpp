@@ -1,6 +1,7 @@
 // The language, theme, time-zone, NTP and syslog cards against the demo agent: each
 // change ends in the candidate the agent holds (or in this client's own state).
 #include <gtkmm/togglebutton.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/views/settings/settings_cards_rules.h"
 #include "app/ui/views/settings/settings_language_card.h"

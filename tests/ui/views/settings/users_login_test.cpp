@@ -2,6 +2,8 @@
 // a user created, given a new password and deleted; the own password changed and used
 // to log in again through the card; the rollback time-out's bounds and who may edit it.
 #include "app/ui/views/settings/settings_login_card.h"
+
+#include <nlohmann/json.hpp>
 #include "app/ui/views/settings/settings_users_card.h"
 #include "auth.h"
 #include "tests/ui/views/settings/settings_cards_fixture.h"

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include "app/core/views/vpn/vpn_rules.h"
 #include "app/ui/widgets/notice.h"
