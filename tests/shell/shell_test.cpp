@@ -10,11 +10,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
-#include "app/ui/main.h"
 #include "app/core/base/method_channel.h"
 #include "app/core/base/platform.h"
 #include "app/core/services/file_preferences.h"
 #include "app/core/theme/theme.h"
+#include "app/ui/main.h"
 #include "app/ui/theme/theme_ui.h"
 #include "shell/my_application.h"
 #include "tests/shell/first_frame.h"
@@ -198,16 +198,16 @@ TEST_F(ShellWindowTest, StartupThemeIsLeftWithOneLoadOfTheDarkTheme) {
       EXPECT_STREQ(g_getenv("GTK_THEME"), userTheme ? "Adwaita:dark" : "VelmoraStartup");
       // A write loads a real theme unless the toolkit is on the empty start-up theme.
       int loads = 0;
-      sigc::connection counting = Gtk::Settings::get_default()
-                                      ->property_gtk_application_prefer_dark_theme()
-                                      .signal_changed()
-                                      .connect([&] {
-                                        const char* theme = g_getenv("GTK_THEME");
-                                        if (theme == nullptr ||
-                                            std::string(theme) != "VelmoraStartup") {
-                                          ++loads;
-                                        }
-                                      });
+      sigc::connection counting =
+          Gtk::Settings::get_default()
+              ->property_gtk_application_prefer_dark_theme()
+              .signal_changed()
+              .connect([&] {
+                const char* theme = g_getenv("GTK_THEME");
+                if (theme == nullptr || std::string(theme) != "VelmoraStartup") {
+                  ++loads;
+                }
+              });
       open();
       ASSERT_TRUE(runUntilTrue([&] { return !window->onFirstFrameRules(); }));
       counting.disconnect();
@@ -270,62 +270,46 @@ TEST_F(ShellWindowTest, RegistersTheDesktopFacilities) {
 }
 
 // A file dialog opens in the user's home, not in the working directory the program was
-// started from; the next one opens where the last file was chosen.
-TEST_F(ShellWindowTest, FileDialogsOpenAtHomeThenWhereTheLastFileWasChosen) {
+// started from. (Where the next one opens once a file was chosen is the rule
+// fileDialogFolder, tested with the base library.)
+TEST_F(ShellWindowTest, FileDialogsOpenAtHomeNotInTheWorkingDirectory) {
   registerPlatformFacilities(nullptr);
   open();
   char started[] = "/tmp/velmora-started-XXXXXX";
-  char chosen[] = "/tmp/velmora-chosen-XXXXXX";
   ASSERT_NE(mkdtemp(started), nullptr);
-  ASSERT_NE(mkdtemp(chosen), nullptr);
   const std::filesystem::path before = std::filesystem::current_path();
   std::filesystem::current_path(started);
   PlatformFacilities* facilities = platformFacilities();
   ASSERT_NE(facilities, nullptr);
 
-  // Opens a file dialog and hands back the dialog the toolkit shows for it.
   Scope scope;
   std::optional<std::string> answer;
-  auto showDialog = [&]() -> GtkWidget* {
-    scope.spawn([](PlatformFacilities& f, std::optional<std::string>& out) -> Task<void> {
-      Task<std::optional<std::string>> choosing = f.openFile({"Open", {}});
-      out = co_await choosing;
-    }(*facilities, answer));
-    GtkWidget* shown = nullptr;
+  scope.spawn([](PlatformFacilities& f, std::optional<std::string>& out) -> Task<void> {
+    Task<std::optional<std::string>> choosing = f.openFile({"Open", {}});
+    out = co_await choosing;
+  }(*facilities, answer));
+  GtkWidget* shown = nullptr;
+  EXPECT_TRUE(runUntilTrue([&] {
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (GTK_IS_FILE_CHOOSER(w->gobj()) && w->get_visible()) shown = GTK_WIDGET(w->gobj());
+    }
+    return shown != nullptr;
+  }));
+  std::string folder;
+  if (shown) {
+    // The toolkit's dialog takes the folder over once it is shown.
     runUntilTrue([&] {
-      for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
-        if (GTK_IS_FILE_CHOOSER(w->gobj()) && w->get_visible()) shown = GTK_WIDGET(w->gobj());
-      }
-      return shown != nullptr;
+      gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(shown));
+      folder = current ? current : "";
+      g_free(current);
+      return !folder.empty();
     });
-    return shown;
-  };
-  auto currentFolder = [](GtkWidget* dialog) {
-    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-    std::string out = folder ? folder : "";
-    g_free(folder);
-    return out;
-  };
-
-  GtkWidget* first = showDialog();
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(currentFolder(first), Glib::get_home_dir());
-  const std::string file = std::string(chosen) + "/fw.vlk";
-  std::FILE* made = std::fopen(file.c_str(), "w");
-  ASSERT_NE(made, nullptr);
-  std::fclose(made);
-  gtk_file_chooser_set_filename(GTK_FILE_CHOOSER(first), file.c_str());
-  gtk_dialog_response(GTK_DIALOG(first), GTK_RESPONSE_ACCEPT);
-  ASSERT_TRUE(runUntilTrue([&] { return answer.has_value(); }));
-
-  GtkWidget* second = showDialog();
-  ASSERT_NE(second, nullptr);
-  EXPECT_EQ(currentFolder(second), chosen);
-  gtk_dialog_response(GTK_DIALOG(second), GTK_RESPONSE_CANCEL);
-  drainMainContext();
+    gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
+    drainMainContext();
+  }
+  EXPECT_EQ(folder, Glib::get_home_dir());
   std::filesystem::current_path(before);
   std::filesystem::remove_all(started);
-  std::filesystem::remove_all(chosen);
 }
 
 // The real library in the window: the saved theme is loaded while the view is made, and

@@ -4,8 +4,8 @@
 
 #include "app/core/models/monitoring_models.h"
 #include "app/core/providers/config_provider.h"
-#include "app/ui/frame/destination_views.h"
 #include "app/ui/frame/change_bar.h"
+#include "app/ui/frame/destination_views.h"
 #include "app/ui/frame/main_banners.h"
 #include "app/ui/frame/main_header.h"
 #include "app/ui/frame/main_screen_style.h"
@@ -96,6 +96,10 @@ MainScreen::~MainScreen() {
   binding_.reset();
   retiredCleanup_.disconnect();
   scope_.cancelAll();
+}
+
+const std::vector<std::string>& MainScreen::failedServices() const {
+  return provider_.failedServices();
 }
 
 void MainScreen::selectDestination(int position) {

@@ -21,8 +21,8 @@
 #include <gtkmm/separator.h>
 
 #include "app/core/base/async.h"
-#include "app/core/frame/main_rules.h"
 #include "app/core/base/timer_source.h"
+#include "app/core/frame/main_rules.h"
 #include "app/ui/widgets/notice.h"
 
 namespace velmora {
@@ -55,7 +55,7 @@ class MainScreen : public Gtk::Box {
   bool pulse() const { return pulse_; }
   bool wideLayout() const { return wide_; }
   // The names of the services that the last poll found failed.
-  const std::vector<std::string>& failedServices() const { return provider_.failedServices(); }
+  const std::vector<std::string>& failedServices() const;
   // How many service polls have been answered so far.
   int servicePollsAnswered() const { return servicePollsAnswered_; }
 

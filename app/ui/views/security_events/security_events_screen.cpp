@@ -355,6 +355,8 @@ Task<void> SecurityEventsScreen::poll() {
   // Only reached while the view is open. An answer for the other source (the tab changed
   // while it was on its way) is not shown under this one.
   --loading_;
+  // The selected alert, found while the rows still stand for the alerts shown so far.
+  const std::optional<SecurityEventModel> selected = selectedAlert();
   if (from == source_) {
     answered_ = true;
     // A failed poll shows as such, never as "no alerts".
@@ -366,7 +368,7 @@ Task<void> SecurityEventsScreen::poll() {
       failure_ = std::move(answer.failure);
     }
   }
-  refreshRows();
+  refreshRows(selected);
 }
 
 void SecurityEventsScreen::refreshNow() {
@@ -415,7 +417,7 @@ std::optional<SecurityEventModel> SecurityEventsScreen::selectedAlert() const {
   Gtk::TreeModel::iterator it = selection->get_selected();
   if (!it) return std::nullopt;
   const unsigned index = (*it)[record_.index];
-  if (index >= shown_.size()) return std::nullopt;
+  if (index >= shown_.size() || shown_[index] >= events_.size()) return std::nullopt;
   return events_[shown_[index]];
 }
 
@@ -565,17 +567,20 @@ void SecurityEventsScreen::showFilter() {
 }
 
 void SecurityEventsScreen::refreshRows() {
+  refreshRows(selectedAlert());
+}
+
+void SecurityEventsScreen::refreshRows(const std::optional<SecurityEventModel>& selected) {
   const auto now =
       std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
   static const TimeZone zone = TimeZone::local();
   // Row i stands for the i-th alert shown: the selection is on the alert, not the row.
-  const std::optional<SecurityEventModel> selected = selectedAlert();
   shown_ = shownAlerts(events_, filter_, now, zone);
 
   const bool live = source_ == kLiveSource;
-  for (auto [tab, selected] : {std::pair{&liveTab_, live}, std::pair{&historyTab_, !live}}) {
+  for (auto [tab, current] : {std::pair{&liveTab_, live}, std::pair{&historyTab_, !live}}) {
     auto style = tab->get_style_context();
-    if (selected) {
+    if (current) {
       style->add_class("selected");
     } else {
       style->remove_class("selected");
@@ -635,7 +640,9 @@ void SecurityEventsScreen::refreshRows() {
   const std::optional<std::size_t> row =
       selected ? shownRowOf(*selected, events_, shown_) : std::nullopt;
   if (row) {
-    selection->select(Gtk::TreeModel::Path(1, static_cast<int>(*row)));
+    Gtk::TreeModel::Path path;
+    path.push_back(static_cast<int>(*row));
+    selection->select(path);
   } else if (selected) {
     selection->unselect_all();
   }

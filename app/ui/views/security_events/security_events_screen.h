@@ -100,6 +100,8 @@ class SecurityEventsScreen : public Gtk::ScrolledWindow {
   void rebuild();
   void refreshTexts();
   void refreshRows();
+  // Keeps the selection on `selected` (the alert selected before the alerts changed).
+  void refreshRows(const std::optional<SecurityEventModel>& selected);
   void showFilter();
 
   ConfigProvider& provider_;

@@ -49,8 +49,9 @@ ServicesScreen::ServicesScreen(ConfigProvider& provider, TimerSource& timers,
                                ServicesSource services, RestartSource restart)
     : provider_(provider),
       timers_(timers),
-      source_(services ? std::move(services)
-                       : ServicesSource([&provider] { return provider.api.fetchServicesStatus(); })),
+      source_(services ? std::move(services) : ServicesSource([&provider] {
+        return provider.api.fetchServicesStatus();
+      })),
       restartSource_(restart ? std::move(restart) : RestartSource([&provider](std::string id) {
         return provider.api.restartService(std::move(id));
       })),
@@ -160,11 +161,14 @@ Task<void> ServicesScreen::restart(std::string id, std::string name) {
   } else {
     showNotice(*this, trp("services.restart_failed", {{"err", *error}}), NoticeColor::error);
   }
+  // The restart may have ended a failure the banners show: read the status and the states
+  // again now rather than at the next periodic read. The view counts as loading from here
+  // until the states are in.
+  loading_ = true;
   rebuild();
-  // The restart may have ended a failure the banners show: read the states and the
-  // status again now rather than at the next periodic read.
   Task<void> statusRead = provider_.refreshSystemStatus();
   co_await statusRead;
+  loading_ = false;
   Task<void> read = poll();
   co_await read;
 }

@@ -9,10 +9,10 @@
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 
+#include "app/core/format/traffic_format.h"
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"
 #include "app/ui/views/tactical_hud/tactical_hud_painters.h"
-#include "app/core/format/traffic_format.h"
 #include "app/ui/widgets/icons.h"
 #include "app/ui/widgets/view_style.h"
 
@@ -537,7 +537,8 @@ void TacticalHudScreen::rebuild() {
   opStatus_.set_text(operationalStatusText(inputs.faults));
   // Without any status there is no score: "no data", not a perfect 100%.
   const std::optional<int> shownScore = status ? std::optional<int>(value) : std::nullopt;
-  setToned(scoreValue_, scoreText(shownScore), status ? scoreTone(value) : Tone::faint, true);
+  setToned(scoreValue_, velmora::scoreText(shownScore), status ? scoreTone(value) : Tone::faint,
+           true);
   const ConfigModel* running = provider_.runningConfig() ? &*provider_.runningConfig() : nullptr;
   const SubsystemState states[3] = {idsState(running), dnsState(running), SubsystemState::active};
   const char* names[3] = {"hud.shield.ids", "hud.shield.dns", "hud.shield.nftables"};
@@ -555,7 +556,7 @@ void TacticalHudScreen::rebuild() {
                                          status ? p.info : p.textFaint, true));
   barValues_[2].set_markup(coloredMarkup("100%", p.ok, true));
   gauge_.get_accessible()->set_name(operationalStatusText(inputs.faults) + ": " +
-                                    scoreText(shownScore));
+                                    velmora::scoreText(shownScore));
   for (Gtk::DrawingArea& bar : bars_)
     bar.queue_draw();
 
@@ -563,18 +564,19 @@ void TacticalHudScreen::rebuild() {
   centreTitle_->set_text(text("hud.center.title"));
   centreSubtitle_->set_text(text("hud.center.subtitle"));
   // Without the devices there are no rates: "no data", not zeros.
-  warpText_ = devices_ ? warpFactorText(receiveBitsPerSecond())
-                       : std::string(text("hud.warp.no_data"));
+  warpText_ =
+      devices_ ? warpFactorText(receiveBitsPerSecond()) : std::string(text("hud.warp.no_data"));
   starArea_.get_accessible()->set_name(warpText_);
   spectrum_.set_text(text("hud.center.spectrum"));
-  total_.set_text(trp("hud.center.total",
-                      {{"volume", devices_ ? totalVolumeText(devices_->totals.rx +
-                                                             devices_->totals.tx)
-                                           : noDataText()}}));
-  downPill_.set_text("↓ " + trp("hud.center.down",
-                                {{"rate", devices_ ? formatBps(devices_->totalRxBps) : noDataText()}}));
-  upPill_.set_text("↑ " + trp("hud.center.up",
-                              {{"rate", devices_ ? formatBps(devices_->totalTxBps) : noDataText()}}));
+  total_.set_text(
+      trp("hud.center.total",
+          {{"volume", devices_ ? totalVolumeText(devices_->totals.rx + devices_->totals.tx)
+                               : noDataText()}}));
+  downPill_.set_text("↓ " +
+                     trp("hud.center.down",
+                         {{"rate", devices_ ? formatBps(devices_->totalRxBps) : noDataText()}}));
+  upPill_.set_text("↑ " + trp("hud.center.up", {{"rate", devices_ ? formatBps(devices_->totalTxBps)
+                                                                  : noDataText()}}));
   logTitle_.set_text(text("hud.log.title"));
   const auto lines = tickerLines(logEntries_, loading_, gaps_.log);
   for (std::size_t i = 0; i < kTickerLines; ++i) {

@@ -331,8 +331,9 @@ TEST_F(SecurityTest, FailuresShowTheirTextsAndTheHelpExplainsTheAlerts) {
   show(*area);
   ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
   // A failed read is no "No alerts yet", and counts no "0 larm".
-  EXPECT_EQ(events->emptyText(),
-            "The data could not be loaded from the firewall.\nThe firewall answered: Injected fault.");
+  EXPECT_EQ(
+      events->emptyText(),
+      "The data could not be loaded from the firewall.\nThe firewall answered: Injected fault.");
   EXPECT_EQ(events->countText(), "");
   // Nor is an answer that cannot be read.
   agent.run([](agent::Agent& a) {
@@ -344,8 +345,9 @@ TEST_F(SecurityTest, FailuresShowTheirTextsAndTheHelpExplainsTheAlerts) {
   });
   events->refreshNow();
   ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
-  EXPECT_EQ(events->emptyText(),
-            "The data could not be loaded from the firewall.\nThe firewall's answer could not be read.");
+  EXPECT_EQ(
+      events->emptyText(),
+      "The data could not be loaded from the firewall.\nThe firewall's answer could not be read.");
   events->refreshNow();
   ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
   ASSERT_FALSE(events->events().empty());
@@ -402,8 +404,8 @@ TEST_F(SecurityTest, TheSelectionStaysOnItsAlertWhenANewOneArrives) {
       {alertNamed("old", "2026-01-01T10:00:00")}};
   std::size_t polls = 0;
   AlertSource source = [&](std::int64_t, std::string, std::string) {
-    auto answer = [](std::vector<SecurityEventModel> list)
-        -> Task<Fetched<std::vector<SecurityEventModel>>> {
+    auto answer =
+        [](std::vector<SecurityEventModel> list) -> Task<Fetched<std::vector<SecurityEventModel>>> {
       co_return Fetched<std::vector<SecurityEventModel>>{.value = std::move(list)};
     };
     return answer(answers.at(std::min(polls++, answers.size() - 1)));
@@ -414,7 +416,7 @@ TEST_F(SecurityTest, TheSelectionStaysOnItsAlertWhenANewOneArrives) {
   show(*area);
   ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
   ASSERT_EQ(events->shown().at(0).signature, "chosen");
-  events->table().get_selection()->select(Gtk::TreeModel::Path(1, 0));
+  events->table().get_selection()->select(Gtk::TreeModel::Path("0"));
 
   events->refreshNow();
   ASSERT_TRUE(testing::runUntil([&] { return polls == 2 && !events->loading(); }));
@@ -442,7 +444,8 @@ TEST_F(SecurityTest, IdsRulesThatCouldNotBeLoadedSaySo) {
   });
   openRules();
   const std::string failed =
-      "The data could not be loaded from the firewall.\nThe firewall answered: rule store unreadable";
+      "The data could not be loaded from the firewall.\nThe firewall answered: rule store "
+      "unreadable";
   EXPECT_EQ(rules->emptyTexts(), (std::vector<std::string>{failed, failed}));
   EXPECT_EQ(rules->signaturesTitle(), "Silenced signatures");
   EXPECT_EQ(rules->categoriesTitle(), "Rule categories");
