@@ -318,7 +318,9 @@ std::vector<ReservationEntry> DhcpScreen::visibleReservationEntries() const {
 
 void DhcpScreen::rebuildTable() {
   const bool active = filter_.active();
-  count_.set_text(leaseCountText(visible().size(), leases_.size(), active));
+  // No count without the leases: "0 klienter" would be a claim.
+  const bool leasesKnown = !leaseFailure_ && !(loading_ && pollsAnswered_ == 0);
+  count_.set_text(leasesKnown ? leaseCountText(visible().size(), leases_.size(), active) : "");
   clear_.set_visible(active);
   removeChildren(grid_);
   if (table_ == Table::leases) {

@@ -48,6 +48,7 @@ TEST_F(DhcpFaultsTest, AFailedReadIsNoEmptyTable) {
               std::string("The data could not be loaded from the firewall.\n") + c.reason);
     EXPECT_TRUE(screen->emptyText().get_visible());
     EXPECT_EQ(screen->leasesButton().get_label(), "Leased addresses");  // no "(0)"
+    EXPECT_EQ(screen->countText().get_text(), "");                       // no "0 klienter"
 
     // The next answer is good: the leases and their count are back.
     screen->refresh();
@@ -56,6 +57,8 @@ TEST_F(DhcpFaultsTest, AFailedReadIsNoEmptyTable) {
     EXPECT_FALSE(screen->leases().empty());
     EXPECT_EQ(screen->leasesButton().get_label(),
               "Leased addresses (" + std::to_string(screen->leases().size()) + ")");
+    EXPECT_EQ(screen->countText().get_text(),
+              std::to_string(screen->leases().size()) + " klienter");
     window.reset();
     screen.reset();
   }
@@ -73,6 +76,7 @@ TEST_F(DhcpFaultsTest, NoLeasesIsTheEmptyState) {
             "No active DHCP leases. Devices appear here once they get an address from the DHCP "
             "server.");
   EXPECT_EQ(screen->leasesButton().get_label(), "Leased addresses (0)");
+  EXPECT_EQ(screen->countText().get_text(), "0 klienter");
 }
 
 }  // namespace
