@@ -456,5 +456,14 @@ TEST_F(SecurityTest, IdsRulesThatCouldNotBeLoadedSaySo) {
   EXPECT_NE(rules->categoriesTitle(), "Rule categories");
 }
 
+// The settings card's Save holds a glyph before its text: it is named "Save".
+TEST_F(SecurityTest, TheSettingsSaveIsNamedByItsText) {
+  logIn();
+  openEvents();
+  IdsSettingsCard* card = events->settingsCard();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->saveButton().get_accessible()->get_name(), text("sec.spara"));
+}
+
 }  // namespace
 }  // namespace velmora

@@ -224,5 +224,31 @@ TEST_F(ToolsTest, ARunLeftBehindIsDroppedAndTheRestGoesOn) {
   EXPECT_TRUE(provider->isLoggedIn());
 }
 
+// A screen reader walking the view hears what each control does: the run buttons by their
+// action, not their glyph, and the choices by their caption, not their value; in both
+// languages.
+TEST_F(ToolsTest, EveryControlIsNamedByWhatItDoes) {
+  logIn();
+  for (AppLanguage language : {AppLanguage::en, AppLanguage::sv}) {
+    SCOPED_TRACE(languageName(language));
+    currentLanguage = language;
+    open();
+    EXPECT_EQ(testing::badlyNamedControls(*view), std::vector<std::string>{});
+    const struct {
+      Gtk::Widget* control;
+      const char* key;
+    } named[] = {
+        {&view->runButton(Tool::ping), "tools.kor_ping"},
+        {&view->recordTypeChoice(), "tools.typ"},
+        {&view->secondsChoice(), "tools.sekunder"},
+    };
+    for (const auto& c : named)
+      EXPECT_EQ(testing::accessibleName(*c.control), text(c.key)) << c.key;
+    window.reset();
+    view.reset();
+  }
+  currentLanguage = AppLanguage::en;
+}
+
 }  // namespace
 }  // namespace velmora
