@@ -6,6 +6,7 @@
 
 #include <giomm/appinfo.h>
 #include <glib.h>
+#include <glibmm/miscutils.h>
 #include <gtkmm/dialog.h>
 #include <gtkmm/filechoosernative.h>
 #include <gtkmm/filefilter.h>
@@ -32,19 +33,23 @@ class GtkPlatformFacilities final : public PlatformFacilities {
     auto dialog =
         Gtk::FileChooserNative::create(request.title, window_, Gtk::FILE_CHOOSER_ACTION_SAVE);
     dialog->set_do_overwrite_confirmation(true);
+    dialog->set_current_folder(startFolder());
     if (!request.suggestedName.empty()) dialog->set_current_name(request.suggestedName);
     addFilters(dialog, request.filters);
     auto chosen = choose(dialog);
     std::optional<std::string> path = co_await chosen;
+    remember(path);
     co_return path;
   }
 
   Task<std::optional<std::string>> openFile(OpenFileRequest request) override {
     auto dialog =
         Gtk::FileChooserNative::create(request.title, window_, Gtk::FILE_CHOOSER_ACTION_OPEN);
+    dialog->set_current_folder(startFolder());
     addFilters(dialog, request.filters);
     auto chosen = choose(dialog);
     std::optional<std::string> path = co_await chosen;
+    remember(path);
     co_return path;
   }
 
@@ -61,6 +66,12 @@ class GtkPlatformFacilities final : public PlatformFacilities {
   }
 
  private:
+  // The user's home, or the folder of the last file chosen in this run.
+  std::string startFolder() const { return fileDialogFolder(lastChosen_, Glib::get_home_dir()); }
+  void remember(const std::optional<std::string>& path) {
+    if (path) lastChosen_ = *path;
+  }
+
   static void addFilters(const Glib::RefPtr<Gtk::FileChooserNative>& dialog,
                          const std::vector<FileTypeFilter>& list) {
     for (const FileTypeFilter& entry : list) {
@@ -94,6 +105,7 @@ class GtkPlatformFacilities final : public PlatformFacilities {
   }
 
   Gtk::Window& window_;
+  std::string lastChosen_;
 };
 
 }  // namespace

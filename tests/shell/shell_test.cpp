@@ -1,5 +1,6 @@
 // The native window: its header bar, the arguments handed to the library, and the
 // window-theme channel with the window's X11 theme variant read back from the X server.
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,11 +10,11 @@
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
-#include "app/ui/main.h"
 #include "app/core/base/method_channel.h"
 #include "app/core/base/platform.h"
 #include "app/core/services/file_preferences.h"
 #include "app/core/theme/theme.h"
+#include "app/ui/main.h"
 #include "app/ui/theme/theme_ui.h"
 #include "shell/my_application.h"
 #include "tests/shell/first_frame.h"
@@ -197,16 +198,16 @@ TEST_F(ShellWindowTest, StartupThemeIsLeftWithOneLoadOfTheDarkTheme) {
       EXPECT_STREQ(g_getenv("GTK_THEME"), userTheme ? "Adwaita:dark" : "VelmoraStartup");
       // A write loads a real theme unless the toolkit is on the empty start-up theme.
       int loads = 0;
-      sigc::connection counting = Gtk::Settings::get_default()
-                                      ->property_gtk_application_prefer_dark_theme()
-                                      .signal_changed()
-                                      .connect([&] {
-                                        const char* theme = g_getenv("GTK_THEME");
-                                        if (theme == nullptr ||
-                                            std::string(theme) != "VelmoraStartup") {
-                                          ++loads;
-                                        }
-                                      });
+      sigc::connection counting =
+          Gtk::Settings::get_default()
+              ->property_gtk_application_prefer_dark_theme()
+              .signal_changed()
+              .connect([&] {
+                const char* theme = g_getenv("GTK_THEME");
+                if (theme == nullptr || std::string(theme) != "VelmoraStartup") {
+                  ++loads;
+                }
+              });
       open();
       ASSERT_TRUE(runUntilTrue([&] { return !window->onFirstFrameRules(); }));
       counting.disconnect();
@@ -266,6 +267,49 @@ TEST_F(ShellWindowTest, RegistersTheDesktopFacilities) {
   // Only web addresses are handed to the desktop.
   EXPECT_FALSE(facilities->openUrl("file:///etc/passwd"));
   EXPECT_FALSE(facilities->openUrl("javascript:alert(1)"));
+}
+
+// A file dialog opens in the user's home, not in the working directory the program was
+// started from. (Where the next one opens once a file was chosen is the rule
+// fileDialogFolder, tested with the base library.)
+TEST_F(ShellWindowTest, FileDialogsOpenAtHomeNotInTheWorkingDirectory) {
+  registerPlatformFacilities(nullptr);
+  open();
+  char started[] = "/tmp/velmora-started-XXXXXX";
+  ASSERT_NE(mkdtemp(started), nullptr);
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(started);
+  PlatformFacilities* facilities = platformFacilities();
+  ASSERT_NE(facilities, nullptr);
+
+  Scope scope;
+  std::optional<std::string> answer;
+  scope.spawn([](PlatformFacilities& f, std::optional<std::string>& out) -> Task<void> {
+    Task<std::optional<std::string>> choosing = f.openFile({"Open", {}});
+    out = co_await choosing;
+  }(*facilities, answer));
+  GtkWidget* shown = nullptr;
+  EXPECT_TRUE(runUntilTrue([&] {
+    for (Gtk::Window* w : Gtk::Window::list_toplevels()) {
+      if (GTK_IS_FILE_CHOOSER(w->gobj()) && w->get_visible()) shown = GTK_WIDGET(w->gobj());
+    }
+    return shown != nullptr;
+  }));
+  std::string folder;
+  if (shown) {
+    // The toolkit's dialog takes the folder over once it is shown.
+    runUntilTrue([&] {
+      gchar* current = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(shown));
+      folder = current ? current : "";
+      g_free(current);
+      return !folder.empty();
+    });
+    gtk_dialog_response(GTK_DIALOG(shown), GTK_RESPONSE_CANCEL);
+    drainMainContext();
+  }
+  EXPECT_EQ(folder, Glib::get_home_dir());
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(started);
 }
 
 // The real library in the window: the saved theme is loaded while the view is made, and

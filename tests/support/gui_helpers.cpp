@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <gtk/gtk.h>
+#include <gtkmm/comboboxtext.h>
+#include <gtkmm/switch.h>
 
 #include "tests/support/run_loop.h"
 
@@ -73,6 +75,32 @@ Gtk::Widget* findWidgetByName(const Glib::ustring& name, Gtk::Widget* root,
     }
   }
   return nullptr;
+}
+
+std::vector<std::string> badlyNamedControls(Gtk::Widget& root) {
+  std::vector<std::string> bad;
+  for (Gtk::Widget* widget : widgetsBelow(root)) {
+    const bool control = dynamic_cast<Gtk::Button*>(widget) != nullptr ||
+                         dynamic_cast<Gtk::Switch*>(widget) != nullptr ||
+                         dynamic_cast<Gtk::Entry*>(widget) != nullptr ||
+                         dynamic_cast<Gtk::ComboBox*>(widget) != nullptr;
+    if (!control || !isShown(*widget)) continue;
+    // A combo box's own entry and its toggle are parts of the combo box, named with it.
+    bool part = false;
+    for (Gtk::Widget* up = widget->get_parent(); up != nullptr && !part; up = up->get_parent())
+      part = dynamic_cast<Gtk::ComboBox*>(up) != nullptr;
+    if (part) continue;
+    const Glib::ustring name = accessibleName(*widget);
+    const gunichar first = name.empty() ? 0 : name[0];
+    bool valueNamed = false;
+    if (auto* combo = dynamic_cast<Gtk::ComboBoxText*>(widget)) {
+      valueNamed = !name.empty() && name == combo->get_active_text();
+    }
+    if (name.empty() || (first >= 0xE000 && first <= 0xF8FF) || valueNamed) {
+      bad.push_back(std::string(G_OBJECT_TYPE_NAME(widget->gobj())) + " '" + name.raw() + "'");
+    }
+  }
+  return bad;
 }
 
 Gtk::Window* findWindow(const Glib::ustring& title) {

@@ -45,6 +45,12 @@ T* findByName(const Glib::ustring& name, Gtk::Widget* root = nullptr) {
       name, root, [](Gtk::Widget& widget) { return dynamic_cast<T*>(&widget) != nullptr; }));
 }
 
+// The shown controls below `root` (buttons, toggles, switches, entries, combo boxes) whose
+// name says nothing of what they do: none at all, a name that starts with an icon glyph
+// (a character of the private use area), or a combo box named by its current value. Each
+// is described as "<type> '<name>'", for a test's message.
+std::vector<std::string> badlyNamedControls(Gtk::Widget& root);
+
 // The shown window or dialog with this title; null when there is none.
 Gtk::Window* findWindow(const Glib::ustring& title);
 

@@ -1,5 +1,8 @@
 #include "app/core/base/platform.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace velmora {
 
 namespace {
@@ -10,6 +13,15 @@ std::unique_ptr<PlatformFacilities>& registered() {
 }
 
 }  // namespace
+
+std::string fileDialogFolder(const std::string& lastChosenFile, const std::string& home) {
+  if (!lastChosenFile.empty()) {
+    const std::filesystem::path folder = std::filesystem::path(lastChosenFile).parent_path();
+    std::error_code error;
+    if (folder.is_absolute() && std::filesystem::is_directory(folder, error)) return folder;
+  }
+  return home;
+}
 
 void registerPlatformFacilities(std::unique_ptr<PlatformFacilities> facilities) {
   registered() = std::move(facilities);

@@ -41,6 +41,11 @@ class PlatformFacilities {
   virtual bool openUrl(const std::string& url) = 0;
 };
 
+// The folder a file dialog opens in: the folder of the file last chosen while that folder
+// still exists, else the user's home. Never the process's working directory, which is
+// wherever the program happened to be started.
+std::string fileDialogFolder(const std::string& lastChosenFile, const std::string& home);
+
 // Replaces the registered facilities (null removes them).
 void registerPlatformFacilities(std::unique_ptr<PlatformFacilities> facilities);
 PlatformFacilities* platformFacilities();

@@ -196,6 +196,7 @@ Task<void> ConfigProvider::doLogout() {
   runningConfig_.reset();
   candidateConfig_.reset();
   systemStatus_.reset();
+  failedServices_.clear();
   // What belonged to this session ends with it: its pending state, a countdown, errors.
   stopRollbackTimer();
   applyStatus_ = ApplyStatus::idle;
@@ -236,6 +237,16 @@ Task<void> ConfigProvider::doRefreshSystemStatus() {
   if (!isLoggedIn_) co_return;
   systemStatus_ = co_await api.getSystemStatus();
   agentAnswering_ = systemStatus_.has_value();
+  notify();
+}
+
+void ConfigProvider::noteServiceStates(const std::vector<ServiceStatusModel>& services) {
+  std::vector<std::string> failed;
+  for (const ServiceStatusModel& service : services) {
+    if (service.active == "failed") failed.push_back(service.name);
+  }
+  if (failed == failedServices_) return;
+  failedServices_ = std::move(failed);
   notify();
 }
 

@@ -28,6 +28,7 @@
 #include "app/core/document/config_diff.h"
 #include "app/core/i18n/localization.h"
 #include "app/core/models/config_model.h"
+#include "app/core/models/monitoring_models.h"
 #include "app/core/services/api_service.h"
 #include "app/core/base/timer_source.h"
 
@@ -115,6 +116,10 @@ class ConfigProvider {
   void storeSystemStatusQuietly(std::optional<nlohmann::json> status) {
     systemStatus_ = std::move(status);
   }
+  // The names of the services the last read of their states found failed, in its order
+  // (the main screen's banner). Every read of the states hands them in; a change notifies.
+  const std::vector<std::string>& failedServices() const { return failedServices_; }
+  void noteServiceStates(const std::vector<ServiceStatusModel>& services);
   Task<void> refreshAll() { return runIn(scope_, doRefreshAll()); }
   Task<void> fetchAll() { return runIn(scope_, doFetchAll()); }
   static bool loadRemember(const Preferences& preferences);
@@ -209,6 +214,7 @@ class ConfigProvider {
   std::optional<ConfigModel> runningConfig_;
   std::optional<ConfigModel> candidateConfig_;
   std::optional<nlohmann::json> systemStatus_;
+  std::vector<std::string> failedServices_;
   ApplyStatus applyStatus_ = ApplyStatus::idle;
   int rollbackSecondsLeft_ = 0;
   AppLanguage language_ = AppLanguage::sv;

@@ -13,6 +13,10 @@ Task<std::vector<ServiceStatusModel>> ApiService::getServicesStatus() {
   return fetchRecords<ServiceStatusModel>(Request::get("/api/v1/services/status"));
 }
 
+Task<Fetched<std::vector<ServiceStatusModel>>> ApiService::fetchServicesStatus() {
+  return readRecords<ServiceStatusModel>(Request::get("/api/v1/services/status"));
+}
+
 Task<std::optional<std::string>> ApiService::restartService(std::string id) {
   return postAction(Request::post("/api/v1/services/restart", {{"id", id}}),
                     {fixedText("Omstart misslyckades")});
@@ -57,12 +61,31 @@ Task<std::optional<std::string>> ApiService::getOpenVPNCACertPem() {
                                   });
 }
 
+Task<Fetched<std::string>> ApiService::fetchOpenVPNCACertPem() {
+  return readRecord<std::string>(Request::get("/api/v1/vpn/openvpn/ca-info"),
+                                 [](const nlohmann::json& reply) -> std::optional<std::string> {
+                                   if (!reply.is_object()) return std::nullopt;
+                                   auto pem = reply.find("ca_cert_pem");
+                                   if (pem == reply.end() || pem->is_null()) return "";
+                                   return pem->get<std::string>();  // throws for another type
+                                 });
+}
+
 Task<std::optional<TextMap>> ApiService::generateOpenVPNClient(std::string name) {
   return fetchTextMap(Request::post("/api/v1/vpn/openvpn/generate-client", {{"name", name}}));
 }
 
 Task<std::optional<nlohmann::json>> ApiService::getWireGuardServerInfo() {
   return fetchObject(Request::get("/api/v1/vpn/wireguard/server-info"));
+}
+
+Task<Fetched<nlohmann::json>> ApiService::fetchWireGuardServerInfo() {
+  return readRecord<nlohmann::json>(
+      Request::get("/api/v1/vpn/wireguard/server-info"),
+      [](const nlohmann::json& reply) -> std::optional<nlohmann::json> {
+        if (!reply.is_object()) return std::nullopt;
+        return reply;
+      });
 }
 
 Task<std::optional<TextMap>> ApiService::generateWireGuardPeerKeys() {
@@ -92,6 +115,10 @@ Task<std::vector<DhcpLeaseModel>> ApiService::getDhcpLeases() {
   return fetchRecords<DhcpLeaseModel>(Request::get("/api/v1/dhcp/leases"));
 }
 
+Task<Fetched<std::vector<DhcpLeaseModel>>> ApiService::fetchDhcpLeases() {
+  return readRecords<DhcpLeaseModel>(Request::get("/api/v1/dhcp/leases"));
+}
+
 Task<std::optional<std::string>> ApiService::deleteDhcpLease(std::string ip) {
   return postAction(Request::post("/api/v1/dhcp/leases/delete", {{"ip", ip}}),
                     {fixedText("Borttagning misslyckades")});
@@ -101,6 +128,12 @@ Task<std::optional<std::string>> ApiService::deleteDhcpLease(std::string ip) {
 
 Task<std::optional<IdsRulesModel>> ApiService::getIdsRules() {
   return fetchRecord<IdsRulesModel>(
+      Request::get("/api/v1/ids/rules"),
+      [](const nlohmann::json& reply) { return IdsRulesModel::fromJson(reply); });
+}
+
+Task<Fetched<IdsRulesModel>> ApiService::fetchIdsRules() {
+  return readRecord<IdsRulesModel>(
       Request::get("/api/v1/ids/rules"),
       [](const nlohmann::json& reply) { return IdsRulesModel::fromJson(reply); });
 }

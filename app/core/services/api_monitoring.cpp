@@ -55,6 +55,14 @@ Task<std::vector<SecurityEventModel>> ApiService::getSecurityEvents(std::int64_t
       Request::get("/api/v1/diagnostics/security-events", std::move(query)));
 }
 
+Task<Fetched<std::vector<SecurityEventModel>>> ApiService::fetchSecurityEvents(
+    std::int64_t limit, std::string severity, std::string source) {
+  Query query{{"source", source}, {"limit", std::to_string(limit)}};
+  if (!severity.empty()) query.emplace_back("severity", severity);
+  return readRecords<SecurityEventModel>(
+      Request::get("/api/v1/diagnostics/security-events", std::move(query)));
+}
+
 Task<NetworkHealthResult> ApiService::getNetworkHealth() {
   Request request = Request::get("/api/v1/diagnostics/network-health");
   Reply reply = co_await exchange(std::move(request));

@@ -18,6 +18,27 @@ namespace velmora {
 // Packet and byte counters by rule key: key -> counter name ("packets", "bytes") -> value.
 using HitCounts = std::map<std::string, std::map<std::string, std::int64_t>>;
 
+// Why a read of the agent gave nothing: no answer at all (`error` says why), a failure
+// status (with what the agent said, when it said anything), or a status-200 answer that
+// is not what was asked for.
+struct ReadFailure {
+  int status = 0;           // the failure status; 0 when there was none
+  std::string agentText = {};  // the agent's text with that status, on one line; "" for none
+  bool unreadable = false;     // status 200, but not JSON or not of the expected shape
+  std::string error = {};      // why there was no answer (status 0, not unreadable)
+  bool operator==(const ReadFailure&) const = default;
+};
+
+// A read's value, or why there is none. A view tells "could not be loaded" (no value)
+// from "there is none" (a value that is an empty list).
+template <class T>
+struct Fetched {
+  std::optional<T> value = std::nullopt;
+  ReadFailure failure = {};  // meaningful only without a value
+  bool ok() const { return value.has_value(); }
+  bool operator==(const Fetched&) const = default;
+};
+
 // The firewall log for a time window; `truncated` when the agent capped the answer.
 struct FirewallLogResult {
   std::vector<FirewallLogModel> entries;

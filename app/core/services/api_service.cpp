@@ -299,6 +299,51 @@ Task<std::optional<nlohmann::json>> ApiService::fetchJson(Request request) {
   co_return parseAnswer(reply.body);
 }
 
+Task<Fetched<nlohmann::json>> ApiService::fetchAnswer(Request request) {
+  Reply reply = co_await exchange(std::move(request));
+  Fetched<nlohmann::json> out;
+  if (!reply.ok()) {
+    out.failure = readFailureOf(reply);
+    co_return out;
+  }
+  out.value = parseAnswer(reply.body);
+  if (!out.value) out.failure.unreadable = true;
+  co_return out;
+}
+
+ReadFailure ApiService::readFailureOf(const Reply& reply) {
+  ReadFailure failure;
+  failure.status = reply.status;
+  if (reply.status == 0) {
+    failure.error = reply.error;
+    return failure;
+  }
+  // What the agent said, on one line and not longer than a sentence or two: a foreign
+  // server may answer a whole page.
+  constexpr std::size_t kMostBytes = 200;
+  gchar* valid = g_utf8_make_valid(reply.body.data(), static_cast<gssize>(reply.body.size()));
+  std::string line;
+  bool blank = false;
+  for (const char* c = valid; *c != '\0'; ++c) {
+    if (g_ascii_isspace(*c)) {
+      blank = !line.empty();
+      continue;
+    }
+    if (blank) line += ' ';
+    blank = false;
+    line += *c;
+  }
+  g_free(valid);
+  if (line.size() > kMostBytes) {
+    std::size_t cut = kMostBytes;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+      --cut;
+    line = line.substr(0, cut) + "…";
+  }
+  failure.agentText = std::move(line);
+  return failure;
+}
+
 Task<std::optional<nlohmann::json>> ApiService::fetchObject(Request request) {
   return fetchRecord<nlohmann::json>(
       std::move(request), [](const nlohmann::json& reply) -> std::optional<nlohmann::json> {
@@ -351,7 +396,11 @@ bool ApiService::succeeded(const Reply& reply, const ActionTexts& texts) {
 std::optional<std::string> ApiService::failureText(const Reply& reply, const ActionTexts& texts) {
   if (reply.status == 0) {
     if (texts.errorIsDone && reply.requestSent) return std::nullopt;
-    return texts.errorPrefix + reply.error;
+    // "Could not reach" only for a request that never got to the agent; a time limit that
+    // ran out says so itself.
+    const bool unreached =
+        !reply.requestSent && reply.error != kTimedOutText && texts.noAnswerPrefix;
+    return (unreached ? *texts.noAnswerPrefix : texts.errorPrefix) + reply.error;
   }
   switch (texts.body) {
     case ActionTexts::Body::verbatim:

@@ -179,6 +179,17 @@ class ApiService {
   Task<std::vector<SecurityEventModel>> getSecurityEvents(std::int64_t limit, std::string severity,
                                                           std::string source);
   // One network-health snapshot; unsupported (404) when this agent does not offer it.
+  // The reads behind the views that must tell "could not be loaded" from "there is none":
+  // the same requests as the get* operations above, with the failure and its reason.
+  Task<Fetched<std::vector<ServiceStatusModel>>> fetchServicesStatus();
+  Task<Fetched<std::vector<DhcpLeaseModel>>> fetchDhcpLeases();
+  Task<Fetched<IdsRulesModel>> fetchIdsRules();
+  Task<Fetched<std::vector<SecurityEventModel>>> fetchSecurityEvents(std::int64_t limit,
+                                                                     std::string severity,
+                                                                     std::string source);
+  Task<Fetched<nlohmann::json>> fetchWireGuardServerInfo();
+  // The CA certificate; "" while the appliance has none yet.
+  Task<Fetched<std::string>> fetchOpenVPNCACertPem();
   Task<NetworkHealthResult> getNetworkHealth();
   // Byte counters per kernel network device; empty on failure.
   Task<std::vector<nlohmann::json>> fetchBandwidthStats();
@@ -192,9 +203,11 @@ class ApiService {
   Task<std::optional<TrafficTypesModel>> getTrafficTypes(std::string resolution);
 
   // --- Diagnostics tools (each gives the tool's output text, or a failure text) ----------
-  // Pings a host from the appliance; "Ingen kontakt" for any failure status.
+  // Pings a host from the appliance. A failure says what happened: "Ingen kontakt: " and
+  // the error when the request never reached the agent, its own text (or "Fel: HTTP
+  // <status>") when it refused, "Fel: " and the error when its answer broke off.
   Task<std::string> ping(std::string host);
-  // Traces the route to a host; "Ingen kontakt" for any failure status.
+  // Traces the route to a host; failures as for ping.
   Task<std::string> traceroute(std::string host);
   // A DNS lookup of `host` for a record `type` ("A", "MX"...), at `server` ("" for the
   // appliance's own resolver).
@@ -342,6 +355,9 @@ class ApiService {
     std::function<std::string(int status)> fallback;
     // Put before an error's text.
     std::string errorPrefix = "Fel: ";
+    // Put before the error when the request never reached the agent (refused, not
+    // resolved, the handshake failed); errorPrefix when none.
+    std::optional<std::string> noAnswerPrefix = std::nullopt;
     Body body = Body::verbatim;
     // An error after the request was sent counts as done: the agent restarts and drops
     // the connection on its way down. A request that never reached the agent still fails.
@@ -351,6 +367,8 @@ class ApiService {
   };
   // A fallback that does not depend on the status.
   static std::function<std::string(int)> fixedText(std::string text);
+  // The texts of a tool that reaches out from the appliance (ping, traceroute).
+  static ActionTexts reachTexts();
   // Said of a status-200 reply that cannot be read.
   static constexpr const char* kUnreadableReply = "oläsbart svar från brandväggen";
 
@@ -368,6 +386,18 @@ class ApiService {
   static std::optional<nlohmann::json> parseAnswer(const std::string& body);
   // The reply decoded as JSON after status 200, else none.
   Task<std::optional<nlohmann::json>> fetchJson(Request request);
+  // The same, or why there is none.
+  Task<Fetched<nlohmann::json>> fetchAnswer(Request request);
+  // Why a reply that is not status 200 gave nothing.
+  static ReadFailure readFailureOf(const Reply& reply);
+  // The reply read by `read` (which may throw), or why there is none; an answer `read`
+  // refuses is unreadable.
+  template <class T>
+  Task<Fetched<T>> readRecord(Request request,
+                              std::function<std::optional<T>(const nlohmann::json&)> read);
+  // A reply that must be a JSON array, each element read as the record M, or why not.
+  template <class M>
+  Task<Fetched<std::vector<M>>> readRecords(Request request);
   // The reply read by `read` (which may throw: the result is then none).
   template <class T>
   Task<std::optional<T>> fetchRecord(Request request,
@@ -428,6 +458,41 @@ Task<std::optional<T>> ApiService::fetchRecord(
   } catch (const std::exception&) {
     co_return std::nullopt;
   }
+}
+
+template <class T>
+Task<Fetched<T>> ApiService::readRecord(
+    Request request, std::function<std::optional<T>(const nlohmann::json&)> read) {
+  Task<Fetched<nlohmann::json>> fetching = fetchAnswer(std::move(request));
+  Fetched<nlohmann::json> answer = co_await fetching;
+  Fetched<T> out;
+  if (!answer.value) {
+    out.failure = std::move(answer.failure);
+    co_return out;
+  }
+  try {
+    out.value = read(*answer.value);
+  } catch (const std::exception&) {
+    out.value.reset();
+  }
+  if (!out.value) out.failure.unreadable = true;
+  co_return out;
+}
+
+template <class M>
+Task<Fetched<std::vector<M>>> ApiService::readRecords(Request request) {
+  return readRecord<std::vector<M>>(
+      std::move(request), [](const nlohmann::json& reply) -> std::optional<std::vector<M>> {
+        if (!reply.is_array()) return std::nullopt;
+        std::vector<M> out;
+        out.reserve(reply.size());
+        for (const auto& element : reply) {
+          std::optional<M> item = M::fromJson(element);
+          if (!item) return std::nullopt;
+          out.push_back(std::move(*item));
+        }
+        return out;
+      });
 }
 
 template <class T>

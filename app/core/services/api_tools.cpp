@@ -13,14 +13,21 @@ ApiService::Request ApiService::toolRequest(std::string path, nlohmann::ordered_
   return request;
 }
 
+// "Ingen kontakt" only when the request never reached the agent; when it answered with a
+// failure, its own text or the status.
+ApiService::ActionTexts ApiService::reachTexts() {
+  return {.fallback = [](int status) { return "Fel: HTTP " + std::to_string(status); },
+          .noAnswerPrefix = "Ingen kontakt: ",
+          .body = ActionTexts::Body::trimmed};
+}
+
 Task<std::string> ApiService::ping(std::string host) {
-  return runCommand(toolRequest("/api/v1/diagnostics/ping", {{"host", host}}),
-                    {.fallback = fixedText("Ingen kontakt"), .body = ActionTexts::Body::ignored});
+  return runCommand(toolRequest("/api/v1/diagnostics/ping", {{"host", host}}), reachTexts());
 }
 
 Task<std::string> ApiService::traceroute(std::string host) {
   return runCommand(toolRequest("/api/v1/diagnostics/traceroute", {{"host", host}}),
-                    {.fallback = fixedText("Ingen kontakt"), .body = ActionTexts::Body::ignored});
+                    reachTexts());
 }
 
 Task<std::string> ApiService::dig(std::string host, std::string server, std::string type) {

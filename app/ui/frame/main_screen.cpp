@@ -4,8 +4,8 @@
 
 #include "app/core/models/monitoring_models.h"
 #include "app/core/providers/config_provider.h"
-#include "app/ui/frame/destination_views.h"
 #include "app/ui/frame/change_bar.h"
+#include "app/ui/frame/destination_views.h"
 #include "app/ui/frame/main_banners.h"
 #include "app/ui/frame/main_header.h"
 #include "app/ui/frame/main_screen_style.h"
@@ -100,6 +100,10 @@ MainScreen::~MainScreen() {
   scope_.cancelAll();
 }
 
+const std::vector<std::string>& MainScreen::failedServices() const {
+  return provider_.failedServices();
+}
+
 void MainScreen::selectDestination(int position) {
   selected_ = position;
   rebuild();
@@ -164,7 +168,7 @@ void MainScreen::rebuild() {
   if (viewKind_ != kind) showView(kind);
 
   header_->update(wide_);
-  banners_->update(provider_, failedServices_);
+  banners_->update(provider_, provider_.failedServices());
   changeBar_->update();
   rail_->update(destinations_, selected_, pulse_);
   drawer_->update(destinations_, selected_);
@@ -205,13 +209,11 @@ void MainScreen::showView(DestinationView kind) {
 
 Task<void> MainScreen::pollServices() {
   if (!provider_.isLoggedIn()) co_return;
-  Task<std::vector<ServiceStatusModel>> fetching = provider_.api.getServicesStatus();
-  const std::vector<ServiceStatusModel> services = co_await fetching;
-  failedServices_.clear();
-  for (const ServiceStatusModel& service : services) {
-    if (service.active == "failed") failedServices_.push_back(service.name);
-  }
+  Task<Fetched<std::vector<ServiceStatusModel>>> fetching = provider_.api.fetchServicesStatus();
+  const Fetched<std::vector<ServiceStatusModel>> services = co_await fetching;
+  // A failed read clears the banner, as it always has.
   ++servicePollsAnswered_;
+  provider_.noteServiceStates(services.value.value_or(std::vector<ServiceStatusModel>{}));
   rebuild();
 }
 

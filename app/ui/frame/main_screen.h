@@ -22,8 +22,8 @@
 
 #include "app/core/analysis/rule_engine.h"
 #include "app/core/base/async.h"
-#include "app/core/frame/main_rules.h"
 #include "app/core/base/timer_source.h"
+#include "app/core/frame/main_rules.h"
 #include "app/ui/widgets/notice.h"
 
 namespace velmora {
@@ -56,7 +56,7 @@ class MainScreen : public Gtk::Box {
   bool pulse() const { return pulse_; }
   bool wideLayout() const { return wide_; }
   // The names of the services that the last poll found failed.
-  const std::vector<std::string>& failedServices() const { return failedServices_; }
+  const std::vector<std::string>& failedServices() const;
   // How many service polls have been answered so far.
   int servicePollsAnswered() const { return servicePollsAnswered_; }
 
@@ -92,7 +92,6 @@ class MainScreen : public Gtk::Box {
   bool pulse_ = false;
   bool wide_ = true;
   std::vector<Destination> destinations_;
-  std::vector<std::string> failedServices_;
   int servicePollsAnswered_ = 0;
 
   NoticeArea notices_;

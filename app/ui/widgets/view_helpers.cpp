@@ -10,6 +10,8 @@
 #include <gtkmm/button.h>
 #include <gtkmm/flowbox.h>
 #include <gtkmm/label.h>
+#include <gtkmm/scrolledwindow.h>
+#include <gtkmm/viewport.h>
 #include <gtkmm/window.h>
 #include <sigc++/adaptors/track_obj.h>
 
@@ -30,6 +32,22 @@ void whenIdle(sigc::trackable& view, std::function<void()> work) {
 ViewBinding::ViewBinding(ConfigProvider& provider, std::function<void()> rebuild)
     : provider_(provider.changes().subscribe(rebuild)),
       theme_(AppTheme::instance().subscribe(std::move(rebuild))) {}
+
+void scrollIntoView(Gtk::ScrolledWindow& scroller, Gtk::Widget& target) {
+  // The scrolled content: the viewport's child, or the child itself when it scrolls itself.
+  Gtk::Widget* content = scroller.get_child();
+  if (auto* viewport = dynamic_cast<Gtk::Viewport*>(content)) content = viewport->get_child();
+  int x = 0;
+  int top = 0;
+  if (!content || !target.translate_coordinates(*content, 0, 0, x, top)) return;
+  auto adjustment = scroller.get_vadjustment();
+  const double height = target.get_allocated_height();
+  const double page = adjustment->get_page_size();
+  double value = adjustment->get_value();
+  if (top + height > value + page) value = top + height - page;  // below: its bottom in view
+  if (top < value) value = top;                                   // above, or too high
+  adjustment->set_value(value);
+}
 
 Gtk::Window* windowOf(Gtk::Widget& widget) {
   auto* top = widget.get_toplevel();
@@ -258,16 +276,9 @@ Gtk::Box* captionedControl(Gtk::Label& caption, Gtk::Widget& control, int width,
   return box;
 }
 
-Glib::ustring emptyListText(ListState state, std::string_view emptyKey) {
-  switch (state) {
-    case ListState::loaded:
-      return std::string(tr(emptyKey));
-    case ListState::loadFailed:
-      return std::string(tr("views.load_failed"));
-    case ListState::noDocument:
-      break;
-  }
-  return std::string(tr("views.no_configuration"));
+Glib::ustring emptyListText(ListState state, std::string_view emptyKey,
+                            const ReadFailure* failure) {
+  return emptyStateText(state, emptyKey, failure);
 }
 
 // --- Accessibility -----------------------------------------------------------------------

@@ -25,10 +25,12 @@
 #include "app/core/base/async.h"
 #include "app/core/base/change_notifier.h"
 #include "app/core/theme/theme.h"
+#include "app/core/views/load_state.h"
 #include "app/ui/widgets/icons.h"
 
 namespace Gtk {
 class Box;
+class ScrolledWindow;
 class FlowBox;
 class Label;
 }  // namespace Gtk
@@ -60,6 +62,12 @@ Gtk::Window* windowOf(Gtk::Widget& widget);
 
 // A dialog's width: the window's width less 32, clamped between 280 and `maxWidth`.
 int dialogWidthFor(Gtk::Widget& owner, int maxWidth);
+
+// Scrolls `scroller` vertically so that `target`, somewhere inside it, is in view: its
+// bottom when it lies below, its top when it lies above or is higher than the view.
+// Reads the allocations as they stand: call it once `target` has its place (from its
+// size-allocate signal after a change of layout).
+void scrollIntoView(Gtk::ScrolledWindow& scroller, Gtk::Widget& target);
 
 // Removes every child of `container` at once and destroys them (deletes them when managed)
 // once the main loop is idle. A rebuild may run inside a signal handler of one of the
@@ -101,13 +109,13 @@ Gtk::Label* wrappedLabel(const Glib::ustring& text, const char* styleClass = nul
 // apart. Managed.
 Gtk::Box* captionedControl(Gtk::Label& caption, Gtk::Widget& control, int width, int spacing = 4);
 
-// Why a list view shows no entries: none there, its data could not be loaded, or there is
-// no configuration document to read them from.
-enum class ListState { loaded, loadFailed, noDocument };
-// The text a list view shows instead of its entries: the view's own `emptyKey` ("No static
-// routes defined.") only when the data was read; else that it could not be loaded or that
-// no configuration could be read. Nothing that failed is shown as empty.
-Glib::ustring emptyListText(ListState state, std::string_view emptyKey);
+// The text a list view shows instead of its entries (emptyStateText() of
+// app/core/views/load_state.h): the view's own `emptyKey` ("No static routes defined.")
+// only when the data was read; else that it is loading, could not be loaded (and why,
+// given `failure`) or that no configuration could be read. Nothing that failed is shown
+// as empty.
+Glib::ustring emptyListText(ListState state, std::string_view emptyKey,
+                            const ReadFailure* failure = nullptr);
 
 // --- Accessibility -----------------------------------------------------------------------
 

@@ -127,6 +127,15 @@ bool filterActive(const AlertFilter& filter) {
   return false;
 }
 
+std::optional<std::size_t> shownRowOf(const SecurityEventModel& selected,
+                                      const std::vector<SecurityEventModel>& alerts,
+                                      const std::vector<std::size_t>& shown) {
+  for (std::size_t row = 0; row < shown.size(); ++row) {
+    if (shown[row] < alerts.size() && alerts[shown[row]] == selected) return row;
+  }
+  return std::nullopt;
+}
+
 std::string alertCountText(std::size_t shown, std::size_t received, bool active,
                            std::string_view source) {
   if (active) {

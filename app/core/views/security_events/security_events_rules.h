@@ -76,6 +76,13 @@ std::vector<std::size_t> shownAlerts(const std::vector<SecurityEventModel>& aler
                                      const AlertFilter& filter, ServerTime now,
                                      const TimeZone& zone);
 
+// Where `selected` stands among the alerts shown after a poll: the first shown alert
+// equal to it, or none when it is gone. A new alert arriving on top moves the rows; the
+// selection stays on the same alert.
+std::optional<std::size_t> shownRowOf(const SecurityEventModel& selected,
+                                      const std::vector<SecurityEventModel>& alerts,
+                                      const std::vector<std::size_t>& shown);
+
 // True when anything filters: blocking-only, a window or severity other than "ALL", or a
 // non-blank text.
 bool filterActive(const AlertFilter& filter);

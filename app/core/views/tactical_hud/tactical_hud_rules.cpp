@@ -197,8 +197,14 @@ std::string totalVolumeText(std::int64_t bytes) {
 
 // --- Log ticker -----------------------------------------------------------------------
 
-std::vector<TickerLine> tickerLines(const std::vector<FirewallLogModel>& entries, bool loading) {
+std::vector<TickerLine> tickerLines(const std::vector<FirewallLogModel>& entries, bool loading,
+                                    bool failed) {
   std::vector<TickerLine> lines;
+  if (entries.empty() && failed && !loading) {
+    lines.push_back({std::string(tr("hud.log.no_data_tag")), Tone::warn,
+                     std::string(tr("hud.log.unavailable"))});
+    return lines;
+  }
   if (entries.empty()) {
     lines.push_back({std::string(tr("hud.log.quiet_tag")), Tone::faint,
                      std::string(tr(loading ? "hud.log.reading" : "hud.log.empty"))});
@@ -248,11 +254,37 @@ RadarBlip radarBlip(std::size_t index, std::size_t count) {
           0.35 + 0.25 * static_cast<double>(index % 3)};
 }
 
-std::string radarTargetText(const DeviceStatModel* selected, std::size_t deviceCount) {
+std::string radarTargetText(const DeviceStatModel* selected,
+                            std::optional<std::size_t> deviceCount) {
   if (selected) {
     return trp("hud.radar.target", {{"name", selected->displayName()}, {"ip", selected->ip}});
   }
-  return trp("hud.radar.autoscan", {{"count", std::to_string(deviceCount)}});
+  if (!deviceCount) return std::string(tr("hud.radar.no_data"));
+  return trp("hud.radar.autoscan", {{"count", std::to_string(*deviceCount)}});
+}
+
+// --- Missing data ---------------------------------------------------------------------
+
+std::string hudGapsText(const HudGaps& gaps) {
+  std::string parts;
+  const std::pair<bool, const char*> named[] = {{gaps.devices, "hud.gap.devices"},
+                                                {gaps.status, "hud.gap.status"},
+                                                {gaps.log, "hud.gap.log"}};
+  for (const auto& [missing, key] : named) {
+    if (!missing) continue;
+    if (!parts.empty()) parts += " · ";
+    parts += tr(key);
+  }
+  if (parts.empty()) return "";
+  return trp("hud.gap.line", {{"parts", parts}});
+}
+
+std::string noDataText() {
+  return std::string(tr("hud.no_data"));
+}
+
+std::string scoreText(std::optional<int> score) {
+  return score ? std::to_string(*score) + "%" : noDataText();
 }
 
 }  // namespace velmora

@@ -120,8 +120,10 @@ struct TickerLine {
 };
 
 // The ticker's lines: newest first, only denied entries unless there are none, at most
-// twelve; one quiet line with no entries (reading while loading, else empty).
-std::vector<TickerLine> tickerLines(const std::vector<FirewallLogModel>& entries, bool loading);
+// twelve; with no entries one line: reading while loading, that the log could not be read
+// when its last read `failed`, else quiet.
+std::vector<TickerLine> tickerLines(const std::vector<FirewallLogModel>& entries, bool loading,
+                                    bool failed = false);
 
 // --- Devices and radar ----------------------------------------------------------------
 
@@ -141,8 +143,28 @@ struct RadarBlip {
 };
 RadarBlip radarBlip(std::size_t index, std::size_t count);
 // The line under the radar: the selected device, else the sector auto-scan with the
-// number of devices.
-std::string radarTargetText(const DeviceStatModel* selected, std::size_t deviceCount);
+// number of devices, or that there is no device data (none: the devices could not be read).
+std::string radarTargetText(const DeviceStatModel* selected,
+                            std::optional<std::size_t> deviceCount);
+
+// --- Missing data ---------------------------------------------------------------------
+
+// What the last round could not read. The HUD shows "no data" where a value would come
+// from a read that failed, never a zero.
+struct HudGaps {
+  bool devices = false;
+  bool status = false;  // neither the round nor the session has a status
+  bool log = false;
+  bool any() const { return devices || status || log; }
+  bool operator==(const HudGaps&) const = default;
+};
+// The line under the title: "NO DATA FROM THE FIREWALL: DEVICES · LOG"; "" when
+// nothing is missing.
+std::string hudGapsText(const HudGaps& gaps);
+// "NO DATA", in place of a value.
+std::string noDataText();
+// The score's text: "87%", or "NO DATA" without a status.
+std::string scoreText(std::optional<int> score);
 
 // --- Layout ---------------------------------------------------------------------------
 

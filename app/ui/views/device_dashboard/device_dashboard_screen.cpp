@@ -74,6 +74,9 @@ void DeviceDashboardScreen::selectTab(int tab) {
 void DeviceDashboardScreen::rebuild() {
   tabLabels_[0]->set_text(tr("devdash.rubrik").data());
   tabLabels_[1]->set_text(tr("traftype.rubrik").data());
+  // A tab holds its glyph before its text: it is named by the text.
+  for (int i = 0; i < 2; ++i)
+    tabs_[i]->get_accessible()->set_name(tabLabels_[i]->get_text());
   for (int i = 0; i < 2; ++i) {
     auto style = tabs_[i]->get_style_context();
     if (i == tab_) {

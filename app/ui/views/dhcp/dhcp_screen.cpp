@@ -242,9 +242,16 @@ Task<void> DhcpScreen::poll() {
   if (!provider_.isLoggedIn()) co_return;
   loading_ = true;
   rebuild();
-  Task<std::vector<DhcpLeaseModel>> asking = provider_.api.getDhcpLeases();
-  std::vector<DhcpLeaseModel> leases = co_await asking;
-  leases_ = std::move(leases);
+  Task<Fetched<std::vector<DhcpLeaseModel>>> asking = provider_.api.fetchDhcpLeases();
+  Fetched<std::vector<DhcpLeaseModel>> answer = co_await asking;
+  // A failed read shows as such, never as an empty list (nor as the last one's leases).
+  if (answer.ok()) {
+    leases_ = std::move(*answer.value);
+    leaseFailure_.reset();
+  } else {
+    leases_.clear();
+    leaseFailure_ = std::move(answer.failure);
+  }
   loading_ = false;
   ++pollsAnswered_;
   rebuild();
@@ -266,8 +273,10 @@ void DhcpScreen::rebuild() {
     refreshSpinner_.stop();
   }
   const std::size_t reservations = document ? allReservations(*document).size() : 0;
-  leasesButton_.set_label(text("dhcp.leasade_adresser") + " (" + std::to_string(leases_.size()) +
-                          ")");
+  // No count before the first answer or after a failed one: "(0)" would be a claim.
+  const bool leasesKnown = !leaseFailure_ && !(loading_ && pollsAnswered_ == 0);
+  leasesButton_.set_label(text("dhcp.leasade_adresser") +
+                          (leasesKnown ? " (" + std::to_string(leases_.size()) + ")" : ""));
   reservationsButton_.set_label(text("dhcp.statiska_reservationer") + " (" +
                                 std::to_string(reservations) + ")");
   leasesButton_.set_sensitive(table_ != Table::leases);
@@ -309,7 +318,9 @@ std::vector<ReservationEntry> DhcpScreen::visibleReservationEntries() const {
 
 void DhcpScreen::rebuildTable() {
   const bool active = filter_.active();
-  count_.set_text(leaseCountText(visible().size(), leases_.size(), active));
+  // No count without the leases: "0 klienter" would be a claim.
+  const bool leasesKnown = !leaseFailure_ && !(loading_ && pollsAnswered_ == 0);
+  count_.set_text(leasesKnown ? leaseCountText(visible().size(), leases_.size(), active) : "");
   clear_.set_visible(active);
   removeChildren(grid_);
   if (table_ == Table::leases) {
@@ -386,8 +397,12 @@ void DhcpScreen::buildLeaseTable() {
     }
     ++top;
   }
-  if (leases_.empty()) {
-    empty_.set_text(text("dhcp.inga_aktiva_dhcp_utlaningar_enheter_dyker"));
+  if (leaseFailure_) {
+    empty_.set_text(emptyListText(ListState::loadFailed, "", &*leaseFailure_));
+  } else if (leases_.empty()) {
+    empty_.set_text(
+        emptyListText(loading_ && pollsAnswered_ == 0 ? ListState::loading : ListState::loaded,
+                      "dhcp.inga_aktiva_dhcp_utlaningar_enheter_dyker"));
   } else if (rows.empty()) {
     empty_.set_text(text("dhcp.inga_klienter_matchar_filtret"));
   }
@@ -419,10 +434,15 @@ void DhcpScreen::buildReservationTable() {
     grid_.attach(*ip, 1, top);
     grid_.attach(*selectableCell(r.mac, "dhcp-mono"), 2, top);
     grid_.attach(*cell(entry.device), 3, top);
-    const bool leased = reservationHasLease(r, leases_);
-    Gtk::Label* status = iconLabel(leased ? Icon::checkCircle : Icon::removeCircleOutline, 20);
+    // Without the leases it is not known whether a reservation has one.
+    const bool known = !leaseFailure_ && !(loading_ && pollsAnswered_ == 0);
+    const bool leased = known && reservationHasLease(r, leases_);
+    Gtk::Label* status = iconLabel(
+        !known ? Icon::helpOutline : leased ? Icon::checkCircle : Icon::removeCircleOutline, 20);
     status->get_style_context()->add_class(leased ? "ok-text" : "faint");
-    status->set_tooltip_text(text(leased ? "dhcp.aktiv_lease_finns" : "dhcp.ingen_aktiv_lease"));
+    status->set_tooltip_text(text(!known   ? "dhcp.lease_unknown"
+                                  : leased ? "dhcp.aktiv_lease_finns"
+                                           : "dhcp.ingen_aktiv_lease"));
     status->set_halign(Gtk::ALIGN_START);
     grid_.attach(*status, 4, top);
     if (admin) {

@@ -88,6 +88,8 @@ class DhcpScreen : public Gtk::Box {
   bool loading() const { return loading_; }
   int pollsAnswered() const { return pollsAnswered_; }
   const std::vector<DhcpLeaseModel>& leases() const { return leases_; }
+  // Why the last read of the leases failed; none after a good answer.
+  const std::optional<ReadFailure>& leaseFailure() const { return leaseFailure_; }
   std::vector<DhcpLeaseModel> visible() const;
   std::vector<ReservationEntry> visibleReservationEntries() const;
   ReservationDialog* reservationDialog() { return reservationDialog_.get(); }
@@ -135,6 +137,7 @@ class DhcpScreen : public Gtk::Box {
   Gtk::Label empty_;
 
   std::vector<DhcpLeaseModel> leases_;
+  std::optional<ReadFailure> leaseFailure_;  // why the last read gave no leases
   Table table_ = Table::leases;
   bool loading_ = false;
   int pollsAnswered_ = 0;

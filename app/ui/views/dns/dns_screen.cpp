@@ -1,6 +1,7 @@
 #include "app/ui/views/dns/dns_screen.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <gtkmm/flowbox.h>
 #include <gtkmm/separator.h>
@@ -148,11 +149,18 @@ DnsScreen::DnsScreen(ConfigProvider& provider, TimerSource& timers)
   title_.set_line_wrap(true);
   header->pack_start(title_, Gtk::PACK_EXPAND_WIDGET);
   content_.pack_start(*header, Gtk::PACK_SHRINK);
+  noDocument_.set_xalign(0);
+  noDocument_.set_line_wrap(true);
+  noDocument_.get_style_context()->add_class("muted");
+  content_.pack_start(noDocument_, Gtk::PACK_SHRINK);
   buildResolverCard();
   buildLocalZoneCard();
   buildBlocklistsCard();
   add(content_);
   show_all();
+  for (Gtk::Widget* part : std::initializer_list<Gtk::Widget*>{&noDocument_, &resolverCard_,
+                                                               &zoneCard_, &listsCard_})
+    part->set_no_show_all(true);
   rebuild();
 }
 
@@ -290,6 +298,12 @@ void DnsScreen::rebuild() {
   const bool settled = !provider_.isLoading();
   updating_ = true;
   title_.set_text(text("dns.dns_dns_filtrering"));
+  // Without a document there are no settings to show: the defaults a new section would
+  // get are not the appliance's settings.
+  noDocument_.set_text(emptyListText(ListState::noDocument, ""));
+  noDocument_.set_visible(!document);
+  for (Gtk::Box* card : {&resolverCard_, &zoneCard_, &listsCard_})
+    card->set_visible(document.has_value());
 
   resolverTitle_.set_text(text("dns.lokal_dns_resolver"));
   if (settled) setActive(enabled_, dns.enabled);

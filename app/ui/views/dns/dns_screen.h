@@ -86,6 +86,9 @@ class DnsScreen : public Gtk::ScrolledWindow {
   Glib::RefPtr<Gtk::EntryBuffer> localDomain = Gtk::EntryBuffer::create();
   Gtk::Switch& resolverSwitch() { return enabled_; }
   Gtk::Label& resolverState() { return enabledText_; }
+  // Says that no configuration could be read; the cards are hidden meanwhile.
+  Gtk::Label& noDocumentText() { return noDocument_; }
+  bool cardsShown() const { return resolverCard_.get_visible(); }
   Gtk::RadioButton& recursiveChoice() { return recursive_; }
   Gtk::Box& forwardingBox() { return forwarding_; }
   Gtk::Label& recursiveNote() { return recursiveNote_; }
@@ -119,6 +122,7 @@ class DnsScreen : public Gtk::ScrolledWindow {
   TimerSource& timers_;
   Gtk::Box content_;
   Gtk::Label title_;
+  Gtk::Label noDocument_;  // in place of the cards while no configuration could be read
   // The resolver card.
   Gtk::Box resolverCard_;
   Gtk::Label resolverTitle_;

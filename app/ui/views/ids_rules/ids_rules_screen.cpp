@@ -87,11 +87,16 @@ void IdsRulesScreen::reload() {
 
 Task<void> IdsRulesScreen::load() {
   ++pending_;
-  Task<std::optional<IdsRulesModel>> request = provider_.api.getIdsRules();
-  std::optional<IdsRulesModel> answer = co_await request;
+  Task<Fetched<IdsRulesModel>> request = provider_.api.fetchIdsRules();
+  Fetched<IdsRulesModel> answer = co_await request;
   // Only reached while the view is open.
   --pending_;
-  model_ = std::move(answer);
+  model_ = std::move(answer.value);
+  if (model_) {
+    failure_.reset();
+  } else {
+    failure_ = std::move(answer.failure);
+  }
   loading_ = false;
   repoll_.cancel();
   if (model_ && model_->isUpdating()) {
@@ -123,6 +128,16 @@ Task<void> IdsRulesScreen::send(nlohmann::ordered_json change) {
   showNotice(*this, text("idsrules.andring_sparad"), NoticeColor::success);
   Task<void> loading = load();
   co_await loading;
+}
+
+std::vector<std::string> IdsRulesScreen::emptyTexts() const {
+  std::vector<std::string> out;
+  for (const Gtk::Box* card : {&signatures_, &categories_}) {
+    const std::vector<const Gtk::Widget*> rows = card->get_children();
+    const auto* only = rows.size() == 1 ? dynamic_cast<const Gtk::Label*>(rows.front()) : nullptr;
+    out.push_back(only ? std::string(only->get_text()) : std::string());
+  }
+  return out;
 }
 
 Gtk::Button* IdsRulesScreen::reenableButton(std::int64_t sid) {
@@ -165,11 +180,17 @@ void IdsRulesScreen::rebuild() {
   const IdsDisabledSignatureList& silenced = model_ ? model_->disabledSignatures : noSignatures;
   const IdsCategoryList& categories = model_ ? model_->categories : noCategories;
 
-  signaturesTitle_.set_text(countedTitle(text("idsrules.tystade_signaturer"), silenced.size()));
+  // Without the rules nothing is counted, and neither card says there is none.
+  const std::string failed = failure_ ? loadFailedText(*failure_) : std::string();
+  signaturesTitle_.set_text(model_ ? countedTitle(text("idsrules.tystade_signaturer"),
+                                                  silenced.size())
+                                   : std::string(text("idsrules.tystade_signaturer")));
   removeChildren(signatures_);
   reenable_.clear();
   if (silenced.empty()) {
-    auto* none = Gtk::make_managed<Gtk::Label>(text("idsrules.inga_tystade"));
+    auto* none = Gtk::make_managed<Gtk::Label>(failure_ ? failed
+                                                        : std::string(text("idsrules.inga_tystade")));
+    none->set_line_wrap(true);
     none->set_xalign(0);
     none->get_style_context()->add_class("muted");
     signatures_.pack_start(*none, Gtk::PACK_SHRINK);
@@ -201,11 +222,13 @@ void IdsRulesScreen::rebuild() {
     signatures_.pack_start(*row, Gtk::PACK_SHRINK);
   }
 
-  categoriesTitle_.set_text(countedTitle(text("idsrules.kategorier"), categories.size()));
+  categoriesTitle_.set_text(model_ ? countedTitle(text("idsrules.kategorier"), categories.size())
+                                   : std::string(text("idsrules.kategorier")));
   removeChildren(categories_);
   switches_.clear();
   if (categories.empty()) {
-    auto* none = Gtk::make_managed<Gtk::Label>(text("idsrules.inga_kategorier"));
+    auto* none = Gtk::make_managed<Gtk::Label>(
+        failure_ ? failed : std::string(text("idsrules.inga_kategorier")));
     none->set_xalign(0);
     none->set_line_wrap(true);
     none->get_style_context()->add_class("muted");

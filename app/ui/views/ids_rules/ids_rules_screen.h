@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+#include <string>
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
@@ -19,6 +21,7 @@
 #include <gtkmm/switch.h>
 
 #include "app/core/base/async.h"
+#include "app/core/services/api_results.h"
 #include "app/core/models/editor_models.h"
 #include "app/ui/widgets/view_helpers.h"
 
@@ -42,6 +45,8 @@ class IdsRulesScreen : public Gtk::ScrolledWindow {
   bool loading() const { return loading_; }
   bool busy() const { return pending_ > 0; }
   const std::optional<IdsRulesModel>& model() const { return model_; }
+  // The texts each card shows in place of its rows ("" when it shows rows).
+  std::vector<std::string> emptyTexts() const;
   Glib::ustring signaturesTitle() const { return signaturesTitle_.get_text(); }
   Glib::ustring categoriesTitle() const { return categoriesTitle_.get_text(); }
   bool updateShown() const { return updating_.get_visible(); }
@@ -58,6 +63,7 @@ class IdsRulesScreen : public Gtk::ScrolledWindow {
   ConfigProvider& provider_;
   TimerSource& timers_;
   std::optional<IdsRulesModel> model_;
+  std::optional<ReadFailure> failure_;  // why the last load gave no rules
   bool loading_ = true;
   int pending_ = 0;  // loads and changes on their way
 

@@ -78,8 +78,8 @@ SecurityEventsScreen::SecurityEventsScreen(ConfigProvider& provider, TimerSource
       alerts_(source ? std::move(source)
                      : AlertSource(
                            [&provider](std::int64_t limit, std::string severity, std::string from) {
-                             return provider.api.getSecurityEvents(limit, std::move(severity),
-                                                                   std::move(from));
+                             return provider.api.fetchSecurityEvents(limit, std::move(severity),
+                                                                     std::move(from));
                            })),
       page_(Gtk::ORIENTATION_VERTICAL, 12),
       cardSlot_(Gtk::ORIENTATION_VERTICAL),
@@ -349,14 +349,26 @@ Task<void> SecurityEventsScreen::poll() {
   const std::string from = source_;
   ++loading_;
   refreshRows();
-  Task<std::vector<SecurityEventModel>> request =
+  Task<Fetched<std::vector<SecurityEventModel>>> request =
       alerts_(alertLimit(from), requestedSeverity(filter_), from);
-  std::vector<SecurityEventModel> answer = co_await request;
+  Fetched<std::vector<SecurityEventModel>> answer = co_await request;
   // Only reached while the view is open. An answer for the other source (the tab changed
   // while it was on its way) is not shown under this one.
   --loading_;
-  if (from == source_) events_ = displayOrder(std::move(answer), from);
-  refreshRows();
+  // The selected alert, found while the rows still stand for the alerts shown so far.
+  const std::optional<SecurityEventModel> selected = selectedAlert();
+  if (from == source_) {
+    answered_ = true;
+    // A failed poll shows as such, never as "no alerts".
+    if (answer.ok()) {
+      events_ = displayOrder(std::move(*answer.value), from);
+      failure_.reset();
+    } else {
+      events_.clear();
+      failure_ = std::move(answer.failure);
+    }
+  }
+  refreshRows(selected);
 }
 
 void SecurityEventsScreen::refreshNow() {
@@ -367,6 +379,8 @@ void SecurityEventsScreen::setSource(const std::string& source) {
   if (source == source_) return;
   source_ = source;
   events_.clear();
+  failure_.reset();
+  answered_ = false;
   refreshRows();
   scope_.spawn(poll());
 }
@@ -396,6 +410,15 @@ void SecurityEventsScreen::clearFilter() {
   showFilter();
   refreshRows();
   scope_.spawn(poll());
+}
+
+std::optional<SecurityEventModel> SecurityEventsScreen::selectedAlert() const {
+  auto selection = const_cast<Gtk::TreeView&>(table_).get_selection();
+  Gtk::TreeModel::iterator it = selection->get_selected();
+  if (!it) return std::nullopt;
+  const unsigned index = (*it)[record_.index];
+  if (index >= shown_.size() || shown_[index] >= events_.size()) return std::nullopt;
+  return events_[shown_[index]];
 }
 
 std::vector<SecurityEventModel> SecurityEventsScreen::shown() const {
@@ -544,15 +567,20 @@ void SecurityEventsScreen::showFilter() {
 }
 
 void SecurityEventsScreen::refreshRows() {
+  refreshRows(selectedAlert());
+}
+
+void SecurityEventsScreen::refreshRows(const std::optional<SecurityEventModel>& selected) {
   const auto now =
       std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
   static const TimeZone zone = TimeZone::local();
+  // Row i stands for the i-th alert shown: the selection is on the alert, not the row.
   shown_ = shownAlerts(events_, filter_, now, zone);
 
   const bool live = source_ == kLiveSource;
-  for (auto [tab, selected] : {std::pair{&liveTab_, live}, std::pair{&historyTab_, !live}}) {
+  for (auto [tab, current] : {std::pair{&liveTab_, live}, std::pair{&historyTab_, !live}}) {
     auto style = tab->get_style_context();
-    if (selected) {
+    if (current) {
       style->add_class("selected");
     } else {
       style->remove_class("selected");
@@ -566,7 +594,10 @@ void SecurityEventsScreen::refreshRows() {
   }
   badgeText_.set_text(text(live ? "sec.mode_live" : "sec.mode_history"));
   const bool active = filterActive(filter_);
-  count_.set_text(alertCountText(shown_.size(), events_.size(), active, source_));
+  // No count without an answer: "0 larm" would be a claim.
+  count_.set_text(answered_ && !failure_
+                      ? alertCountText(shown_.size(), events_.size(), active, source_)
+                      : std::string());
   clear_.set_sensitive(active);
 
   refreshIcon_->set_visible(!loading());
@@ -580,7 +611,11 @@ void SecurityEventsScreen::refreshRows() {
 
   const bool none = events_.empty();
   const bool hideTable = !loading() && (none || shown_.empty());
-  empty_.set_text(text(none ? "sec.inga_larm_annu" : "sec.inga_larm_matchar_filtret"));
+  if (failure_) {
+    empty_.set_text(emptyListText(ListState::loadFailed, "", &*failure_));
+  } else {
+    empty_.set_text(text(none ? "sec.inga_larm_annu" : "sec.inga_larm_matchar_filtret"));
+  }
   empty_.set_visible(hideTable);
   tableScroll_.set_visible(!hideTable);
 
@@ -600,6 +635,16 @@ void SecurityEventsScreen::refreshRows() {
     for (Gtk::TreeModel::Path path = start; path <= end; path.next()) {
       if (auto it = store_->get_iter(path)) store_->row_changed(path, it);
     }
+  }
+  auto selection = table_.get_selection();
+  const std::optional<std::size_t> row =
+      selected ? shownRowOf(*selected, events_, shown_) : std::nullopt;
+  if (row) {
+    Gtk::TreeModel::Path path;
+    path.push_back(static_cast<int>(*row));
+    selection->select(path);
+  } else if (selected) {
+    selection->unselect_all();
   }
   table_.queue_draw();
 }

@@ -27,6 +27,7 @@
 
 #include "app/core/base/async.h"
 #include "app/core/i18n/localization.h"
+#include "app/core/services/api_results.h"
 #include "app/core/views/security_events/security_events_rules.h"
 #include "app/ui/widgets/view_helpers.h"
 
@@ -36,8 +37,8 @@ class ConfigProvider;
 class IdsSettingsCard;
 
 // Where the alerts come from (the agent client's operation by default): limit, severity
-// ("" for all) and source; an empty list on failure.
-using AlertSource = std::function<Task<std::vector<SecurityEventModel>>(
+// ("" for all) and source; the alerts, or why they could not be read.
+using AlertSource = std::function<Task<Fetched<std::vector<SecurityEventModel>>>(
     std::int64_t limit, std::string severity, std::string source)>;
 
 class SecurityEventsScreen : public Gtk::ScrolledWindow {
@@ -66,6 +67,8 @@ class SecurityEventsScreen : public Gtk::ScrolledWindow {
   const AlertFilter& filter() const { return filter_; }
   bool loading() const { return loading_ > 0; }
   const std::vector<SecurityEventModel>& events() const { return events_; }
+  // The alert selected in the table; none when no row is.
+  std::optional<SecurityEventModel> selectedAlert() const;
   // The alerts shown, in order.
   std::vector<SecurityEventModel> shown() const;
   Glib::ustring countText() const { return count_.get_text(); }
@@ -97,6 +100,8 @@ class SecurityEventsScreen : public Gtk::ScrolledWindow {
   void rebuild();
   void refreshTexts();
   void refreshRows();
+  // Keeps the selection on `selected` (the alert selected before the alerts changed).
+  void refreshRows(const std::optional<SecurityEventModel>& selected);
   void showFilter();
 
   ConfigProvider& provider_;
@@ -105,6 +110,8 @@ class SecurityEventsScreen : public Gtk::ScrolledWindow {
   std::string source_ = kLiveSource;
   AlertFilter filter_;
   std::vector<SecurityEventModel> events_;
+  std::optional<ReadFailure> failure_;  // why the last poll of this source gave nothing
+  bool answered_ = false;               // this source has answered since it was chosen
   std::vector<std::size_t> shown_;
   int loading_ = 0;  // polls on their way
   bool showingFilter_ = false;

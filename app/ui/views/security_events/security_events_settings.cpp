@@ -104,6 +104,7 @@ void IdsSettingsCard::refreshTexts() {
   severityCaption_.set_text(text("sec.max_allvarlighetsgrad"));
   severity_.get_accessible()->set_name(text("sec.max_allvarlighetsgrad"));
   saveText_.set_text(text("sec.spara"));
+  save_.get_accessible()->set_name(saveText_.get_text());  // not its glyph
 }
 
 void IdsSettingsCard::rebuild() {

@@ -49,8 +49,9 @@ ServicesScreen::ServicesScreen(ConfigProvider& provider, TimerSource& timers,
                                ServicesSource services, RestartSource restart)
     : provider_(provider),
       timers_(timers),
-      source_(services ? std::move(services)
-                       : ServicesSource([&provider] { return provider.api.getServicesStatus(); })),
+      source_(services ? std::move(services) : ServicesSource([&provider] {
+        return provider.api.fetchServicesStatus();
+      })),
       restartSource_(restart ? std::move(restart) : RestartSource([&provider](std::string id) {
         return provider.api.restartService(std::move(id));
       })),
@@ -101,10 +102,18 @@ Task<void> ServicesScreen::poll() {
   if (!provider_.isLoggedIn() || restarting_ || loading_) co_return;
   loading_ = true;
   rebuild();
-  Task<std::vector<ServiceStatusModel>> request = source_();
-  std::vector<ServiceStatusModel> answer = co_await request;
+  Task<Fetched<std::vector<ServiceStatusModel>>> request = source_();
+  Fetched<std::vector<ServiceStatusModel>> answer = co_await request;
   // Only reached while the view is open.
-  services_ = std::move(answer);
+  ++answered_;
+  if (answer.ok()) {
+    services_ = std::move(*answer.value);
+    failure_.reset();
+    provider_.noteServiceStates(services_);
+  } else {
+    services_.clear();
+    failure_ = std::move(answer.failure);
+  }
   loading_ = false;
   rebuild();
 }
@@ -152,8 +161,16 @@ Task<void> ServicesScreen::restart(std::string id, std::string name) {
   } else {
     showNotice(*this, trp("services.restart_failed", {{"err", *error}}), NoticeColor::error);
   }
+  // The restart may have ended a failure the banners show: read the status and the states
+  // again now rather than at the next periodic read. The view counts as loading from here
+  // until the states are in.
+  loading_ = true;
   rebuild();
-  co_await poll();
+  Task<void> statusRead = provider_.refreshSystemStatus();
+  co_await statusRead;
+  loading_ = false;
+  Task<void> read = poll();
+  co_await read;
 }
 
 Gtk::Button* ServicesScreen::restartButton(const std::string& id) {
@@ -187,8 +204,10 @@ void ServicesScreen::rebuild() {
   } else {
     spinner_.stop();
   }
-  empty_.set_visible(none && !loading_);
-  empty_.set_text(text("services.kunde_inte_hamta_tjanststatus"));
+  // A list the agent answered empty is not a failure, and a failure not an empty list.
+  empty_.set_visible(none && !loading_ && answered_ > 0);
+  empty_.set_text(failure_ ? loadFailedText(*failure_, "services.kunde_inte_hamta_tjanststatus")
+                           : std::string(text("services.none")));
   removeChildren(list_);
   restartButtons_.clear();
   badges_.clear();

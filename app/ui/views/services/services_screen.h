@@ -2,7 +2,8 @@
 // The appliance's system services with their state as the service manager reports it,
 // read every 15 seconds; an administrator restarts a service after a question. The
 // agent's own restart ends the session (its connection drops), so it is sent without
-// waiting and the view logs out.
+// waiting and the view logs out. Once another restart ends, the states and the system
+// status are read again, so the banners of the main screen follow at once.
 
 #include <functional>
 #include <map>
@@ -20,6 +21,7 @@
 
 #include "app/core/base/async.h"
 #include "app/core/models/monitoring_models.h"
+#include "app/core/services/api_results.h"
 #include "app/core/views/services/services_rules.h"
 #include "app/ui/widgets/view_helpers.h"
 
@@ -28,8 +30,9 @@ namespace velmora {
 class ConfigProvider;
 
 // Where the states come from and where restarts go (the agent client's operations by
-// default): an empty list on failure; none for a done restart, else its error text.
-using ServicesSource = std::function<Task<std::vector<ServiceStatusModel>>()>;
+// default): the list or why it could not be read; none for a done restart, else its error
+// text.
+using ServicesSource = std::function<Task<Fetched<std::vector<ServiceStatusModel>>>()>;
 using RestartSource = std::function<Task<std::optional<std::string>>(std::string id)>;
 
 class ServicesScreen : public Gtk::ScrolledWindow {
@@ -69,6 +72,8 @@ class ServicesScreen : public Gtk::ScrolledWindow {
   ServicesSource source_;
   RestartSource restartSource_;
   std::vector<ServiceStatusModel> services_;
+  std::optional<ReadFailure> failure_;  // why the last read gave no states
+  int answered_ = 0;                    // reads answered, well or not
   bool loading_ = false;
   std::optional<std::string> restarting_;
 

@@ -61,14 +61,14 @@ void paintHudGrid(const Cairo::RefPtr<Cairo::Context>& cr, double width, double 
 }
 
 void paintShieldGauge(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height,
-                      int score, double phase) {
+                      std::optional<int> score, double phase) {
   const Palette& p = AppColors::current();
-  const Color gauge = gaugeColor(score, p);
+  const Color gauge = score ? gaugeColor(*score, p) : p.textFaint;
   const double cx = width / 2;
   const double cy = height / 2;
   const double r = width / 2 - 10;
   if (r <= 20) return;
-  const double v = std::clamp(score / 100.0, 0.0, 1.0);
+  const double v = score ? std::clamp(*score / 100.0, 0.0, 1.0) : 0.0;
   cr->save();
   cr->set_line_cap(Cairo::LINE_CAP_ROUND);
   cr->set_line_width(10);
@@ -85,7 +85,11 @@ void paintShieldGauge(const Cairo::RefPtr<Cairo::Context>& cr, double width, dou
   cr->arc(cx, cy, r - 20, 0, 2 * kPi);
   cr->stroke();
   cr->restore();
-  drawCentredText(cr, std::to_string(score) + "%", cx, cy - 15, 24, true, p.text);
+  if (score) {
+    drawCentredText(cr, scoreText(score), cx, cy - 15, 24, true, p.text);
+  } else {
+    drawCentredText(cr, scoreText(score), cx, cy - 8, 11, true, p.textMuted);
+  }
 }
 
 void paintStarField(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height,

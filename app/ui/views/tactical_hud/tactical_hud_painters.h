@@ -4,6 +4,7 @@
 // Cairo context of a given size and reads its colours from the palette while drawing;
 // the animated ones take the animation phase (0…1, one turn per six seconds).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,9 @@ namespace velmora {
 void paintHudGrid(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height);
 
 // The integrity gauge: a three-quarter ring filled to the score, a pulsing inner ring and
-// the score in the middle.
+// the score in the middle; without a score an empty, faint ring that says so.
 void paintShieldGauge(const Cairo::RefPtr<Cairo::Context>& cr, double width, double height,
-                      int score, double phase);
+                      std::optional<int> score, double phase);
 
 // The star field as it stands (move it with StarField::step() first), with its reticle and
 // the warp-factor text, on the deep surface colour with rounded corners.

@@ -9,10 +9,10 @@
 #include <gtkmm/window.h>
 #include <nlohmann/json.hpp>
 
+#include "app/core/format/traffic_format.h"
 #include "app/core/i18n/localization.h"
 #include "app/core/providers/config_provider.h"
 #include "app/ui/views/tactical_hud/tactical_hud_painters.h"
-#include "app/core/format/traffic_format.h"
 #include "app/ui/widgets/icons.h"
 #include "app/ui/widgets/view_style.h"
 
@@ -269,6 +269,11 @@ TacticalHudScreen::TacticalHudScreen(ConfigProvider& provider, TimerSource& time
   head->add(topBar_);
   head->add(*pills);
   page->pack_start(*head, Gtk::PACK_SHRINK);
+  // What the last round could not read: the panels show "no data" there, never zeros.
+  styled(gapsText_, "hud-small").get_style_context()->add_class("caution-text");
+  gapsText_.set_line_wrap(true);
+  gapsText_.set_no_show_all(true);
+  page->pack_start(gapsText_, Gtk::PACK_SHRINK);
 
   calibratingSpinner_.set_size_request(32, 32);
   calibrating_.pack_start(calibratingSpinner_, Gtk::PACK_SHRINK);
@@ -285,7 +290,8 @@ TacticalHudScreen::TacticalHudScreen(ConfigProvider& provider, TimerSource& time
   gauge_.set_size_request(170, 170);
   gauge_.set_halign(Gtk::ALIGN_CENTER);
   drawWith(gauge_, [this](const auto& cr, double w, double h) {
-    paintShieldGauge(cr, w, h, score(), phase_);
+    paintShieldGauge(cr, w, h, currentStatus() ? std::optional<int>(score()) : std::nullopt,
+                     phase_);
   });
   left_->pack_start(gauge_, Gtk::PACK_SHRINK);
   auto* opRow = Gtk::make_managed<Gtk::Box>(Gtk::ORIENTATION_HORIZONTAL, 8);
@@ -469,6 +475,7 @@ void TacticalHudScreen::finishPoll(HudPollRound& round) {
   status_ = std::move(round.status);
   if (round.log) logEntries_ = std::move(round.log->entries);
   if (status_) provider_.storeSystemStatusQuietly(status_);
+  gaps_ = HudGaps{.devices = !devices_, .status = currentStatus() == nullptr, .log = !round.log};
   ranked_ = devices_ ? deviceRanking(*devices_) : std::vector<DeviceStatModel>{};
   loading_ = false;
   busy_ = false;
@@ -512,6 +519,8 @@ void TacticalHudScreen::rebuild() {
                                  {"total", std::to_string(devices_->devices.size())}}));
     defensePill_.set_text(text("hud.defense_matrix"));
   }
+  gapsText_.set_text(hudGapsText(gaps_));
+  gapsText_.set_visible(!loading_ && gaps_.any());
   const bool waiting = loading_ && !devices_;
   calibrating_.set_visible(waiting);
   panels_.set_visible(!waiting);
@@ -526,7 +535,10 @@ void TacticalHudScreen::rebuild() {
   leftTitle_->set_text(text("hud.shield.title"));
   leftSubtitle_->set_text(text("hud.shield.subtitle"));
   opStatus_.set_text(operationalStatusText(inputs.faults));
-  setToned(scoreValue_, std::to_string(value) + "%", scoreTone(value), true);
+  // Without any status there is no score: "no data", not a perfect 100%.
+  const std::optional<int> shownScore = status ? std::optional<int>(value) : std::nullopt;
+  setToned(scoreValue_, velmora::scoreText(shownScore), status ? scoreTone(value) : Tone::faint,
+           true);
   const ConfigModel* running = provider_.runningConfig() ? &*provider_.runningConfig() : nullptr;
   const SubsystemState states[3] = {idsState(running), dnsState(running), SubsystemState::active};
   const char* names[3] = {"hud.shield.ids", "hud.shield.dns", "hud.shield.nftables"};
@@ -538,28 +550,35 @@ void TacticalHudScreen::rebuild() {
   barLabels_[0].set_text(cpuBarLabel(status));
   barLabels_[1].set_text(memoryBarLabel(status));
   barLabels_[2].set_text(text("hud.shield.flow"));
-  barValues_[0].set_markup(coloredMarkup(percentText(inputs.cpu), p.accent, true));
-  barValues_[1].set_markup(coloredMarkup(percentText(inputs.memory), p.info, true));
+  barValues_[0].set_markup(coloredMarkup(status ? percentText(inputs.cpu) : noDataText(),
+                                         status ? p.accent : p.textFaint, true));
+  barValues_[1].set_markup(coloredMarkup(status ? percentText(inputs.memory) : noDataText(),
+                                         status ? p.info : p.textFaint, true));
   barValues_[2].set_markup(coloredMarkup("100%", p.ok, true));
   gauge_.get_accessible()->set_name(operationalStatusText(inputs.faults) + ": " +
-                                    std::to_string(value) + "%");
+                                    velmora::scoreText(shownScore));
   for (Gtk::DrawingArea& bar : bars_)
     bar.queue_draw();
 
   // Centre panel.
   centreTitle_->set_text(text("hud.center.title"));
   centreSubtitle_->set_text(text("hud.center.subtitle"));
-  warpText_ = warpFactorText(receiveBitsPerSecond());
+  // Without the devices there are no rates: "no data", not zeros.
+  warpText_ =
+      devices_ ? warpFactorText(receiveBitsPerSecond()) : std::string(text("hud.warp.no_data"));
   starArea_.get_accessible()->set_name(warpText_);
   spectrum_.set_text(text("hud.center.spectrum"));
-  const std::int64_t volume = devices_ ? devices_->totals.rx + devices_->totals.tx : 0;
-  total_.set_text(trp("hud.center.total", {{"volume", totalVolumeText(volume)}}));
-  downPill_.set_text(
-      "↓ " + trp("hud.center.down", {{"rate", formatBps(devices_ ? devices_->totalRxBps : 0)}}));
-  upPill_.set_text(
-      "↑ " + trp("hud.center.up", {{"rate", formatBps(devices_ ? devices_->totalTxBps : 0)}}));
+  total_.set_text(
+      trp("hud.center.total",
+          {{"volume", devices_ ? totalVolumeText(devices_->totals.rx + devices_->totals.tx)
+                               : noDataText()}}));
+  downPill_.set_text("↓ " +
+                     trp("hud.center.down",
+                         {{"rate", devices_ ? formatBps(devices_->totalRxBps) : noDataText()}}));
+  upPill_.set_text("↑ " + trp("hud.center.up", {{"rate", devices_ ? formatBps(devices_->totalTxBps)
+                                                                  : noDataText()}}));
   logTitle_.set_text(text("hud.log.title"));
-  const auto lines = tickerLines(logEntries_, loading_);
+  const auto lines = tickerLines(logEntries_, loading_, gaps_.log);
   for (std::size_t i = 0; i < kTickerLines; ++i) {
     ticker_[i].set_visible(i < lines.size());
     if (i >= lines.size()) continue;
@@ -579,7 +598,8 @@ void TacticalHudScreen::rebuild() {
       if (d.ip == *selectedIp_) selected = &d;
     }
   }
-  target_.set_text(radarTargetText(selected, devices_ ? devices_->devices.size() : 0));
+  target_.set_text(radarTargetText(
+      selected, devices_ ? std::optional<std::size_t>(devices_->devices.size()) : std::nullopt));
   radar_.get_accessible()->set_name(text("hud.radar.title"));
   matrixTitle_.set_text(text("hud.radar.matrix"));
   rebuildMatrix();
@@ -591,7 +611,7 @@ void TacticalHudScreen::rebuildMatrix() {
   const Palette& p = AppColors::current();
   const std::size_t shown = std::min(ranked_.size(), kMatrixDevices);
   scanning_.set_visible(ranked_.empty());
-  scanning_.set_text(text("hud.radar.scanning"));
+  scanning_.set_text(text(gaps_.devices ? "hud.radar.no_devices" : "hud.radar.scanning"));
   for (std::size_t i = 0; i < shown; ++i) {
     const DeviceStatModel& d = ranked_[i];
     const bool isSelected = selectedIp_ && *selectedIp_ == d.ip;

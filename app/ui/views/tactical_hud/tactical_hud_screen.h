@@ -83,6 +83,12 @@ class TacticalHudScreen : public Gtk::ScrolledWindow {
   // What the view shows, for tests.
   bool loading() const { return loading_; }
   int score() const;
+  // What the last round could not read, and the line that says so ("" when nothing).
+  const HudGaps& gaps() const { return gaps_; }
+  Glib::ustring gapsText() const { return gapsText_.get_visible() ? gapsText_.get_text() : ""; }
+  Glib::ustring radarStatusText() const {
+    return scanning_.get_visible() ? scanning_.get_text() : "";
+  }
   Glib::ustring scoreText() const { return scoreValue_.get_text(); }
   Glib::ustring operationalStatusLabel() const { return opStatus_.get_text(); }
   std::vector<std::string> subsystemTexts() const;
@@ -130,6 +136,7 @@ class TacticalHudScreen : public Gtk::ScrolledWindow {
   std::optional<nlohmann::json> status_;
   std::vector<FirewallLogModel> logEntries_;
   std::vector<DeviceStatModel> ranked_;
+  HudGaps gaps_;
   bool loading_ = true;
   bool busy_ = false;
   std::optional<std::string> selectedIp_;
@@ -150,6 +157,7 @@ class TacticalHudScreen : public Gtk::ScrolledWindow {
   Gtk::Label fwBadge_;
   Gtk::Label onlinePill_;
   Gtk::Label defensePill_;
+  Gtk::Label gapsText_;
   Gtk::Box calibrating_;
   Gtk::Spinner calibratingSpinner_;
   Gtk::Label calibratingText_;

@@ -278,6 +278,13 @@ ToolsScreen::ToolsScreen(ConfigProvider& provider, TimerSource&, ToolRunner runn
   consoleScroll_.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   consoleScroll_.get_style_context()->add_class("tool-console");
   page_.pack_start(consoleScroll_, Gtk::PACK_SHRINK);
+  // A run's output is the point of the view: once placed after a run starts, the console
+  // is scrolled into view, wherever the button was pressed.
+  consoleScroll_.signal_size_allocate().connect([this](Gtk::Allocation&) {
+    if (!revealConsole_) return;
+    revealConsole_ = false;
+    scrollIntoView(*this, consoleScroll_);
+  });
 
   add(page_);
   show_all();
@@ -330,6 +337,8 @@ void ToolsScreen::run(Tool tool) {
   running_ = tool;
   console_ = plan.consoleText;
   updateControls();
+  revealConsole_ = true;
+  consoleScroll_.queue_resize();
   scope_.spawn(execute(std::move(*plan.request)));
 }
 
@@ -393,8 +402,17 @@ void ToolsScreen::rebuild() {
   clear_.get_accessible()->set_name(text("tools.rensa_konsol"));
   placeholder_.set_text(text("tools.placeholder_output"));
   console_view_.get_accessible()->set_name(text("tools.konsol_utdata"));
-  for (Tool tool : kTools)
-    runTexts_[static_cast<int>(tool)]->set_text(text(runButtonKey(tool)));
+  // A run button holds its glyph before its text, and a combo box would be read by its
+  // value: both are named by what they do.
+  for (Tool tool : kTools) {
+    const int i = static_cast<int>(tool);
+    runTexts_[i]->set_text(text(runButtonKey(tool)));
+    runButtons_[i]->get_accessible()->set_name(runTexts_[i]->get_text());
+  }
+  recordType_.get_accessible()->set_name(typeLabel_.get_text());
+  interface_.get_accessible()->set_name(interfaceLabel_.get_text());
+  packets_.get_accessible()->set_name(packetsLabel_.get_text());
+  seconds_.get_accessible()->set_name(secondsLabel_.get_text());
   fillInterfaces();
   updateControls();
 }

@@ -48,6 +48,7 @@ class ToolsScreen : public Gtk::ScrolledWindow {
   const ToolsForm& form() const { return form_; }
   std::optional<Tool> running() const { return running_; }
   const std::string& consoleText() const { return console_; }
+  Gtk::Widget& console() { return consoleScroll_; }
   Gtk::Button& runButton(Tool tool) { return *runButtons_[static_cast<int>(tool)]; }
   Gtk::Button& copyButton() { return copy_; }
   Gtk::Button& clearButton() { return clear_; }
@@ -77,6 +78,7 @@ class ToolsScreen : public Gtk::ScrolledWindow {
   std::optional<Tool> running_;
   std::string console_;
   bool filling_ = false;
+  bool revealConsole_ = false;  // a run started: bring the console into view once placed
 
   Gtk::Box page_;
   Gtk::Label title_;

@@ -374,15 +374,19 @@ void VpnScreen::showServerKey() {
   serverKeyCaption_.set_visible(!loading_ && known);
   serverKey_.set_visible(!loading_ && known);
   serverKey_.set_text(known ? *runningServerKey_ : "");
-  serverKeyPending_.set_text(text("vpn.serverns_nyckelpar_genereras_automatiskt_nar_vpn"));
+  // A key that could not be read is not one still to be made.
+  serverKeyPending_.set_text(
+      serverKeyFailure_ ? Glib::ustring(loadFailedText(*serverKeyFailure_))
+                        : text("vpn.serverns_nyckelpar_genereras_automatiskt_nar_vpn"));
   serverKeyPending_.set_visible(!loading_ && !known);
 }
 
 void VpnScreen::showCaState() {
   const bool ready = caPem_ && !caPem_->empty();
   caIcon_.set_visible(ready);
-  caState_.set_text(ready ? text("vpn.ca_certifikat_genererat_och_redo_att")
-                          : text("vpn.ca_t_genereras_automatiskt_vid_forsta"));
+  caState_.set_text(ready       ? text("vpn.ca_certifikat_genererat_och_redo_att")
+                    : caFailure_ ? Glib::ustring(loadFailedText(*caFailure_))
+                                 : text("vpn.ca_t_genereras_automatiskt_vid_forsta"));
   caState_.get_style_context()->remove_class(ready ? "muted" : "ok-text");
   caState_.get_style_context()->add_class(ready ? "ok-text" : "muted");
 }
@@ -607,16 +611,21 @@ void VpnScreen::revokeOrRemoveClient(std::size_t index) {
 // --- Reads of the agent -----------------------------------------------------------------
 
 Task<void> VpnScreen::loadServerInfo() {
-  Task<std::optional<nlohmann::json>> fetch = provider_.api.getWireGuardServerInfo();
-  const std::optional<nlohmann::json> info = co_await fetch;
-  runningServerKey_ = info ? serverKeyOf(*info) : std::nullopt;
+  Task<Fetched<nlohmann::json>> fetch = provider_.api.fetchWireGuardServerInfo();
+  Fetched<nlohmann::json> info = co_await fetch;
+  runningServerKey_ = info.ok() ? serverKeyOf(*info.value) : std::nullopt;
+  serverKeyFailure_.reset();
+  if (!info.ok()) serverKeyFailure_ = std::move(info.failure);
   loading_ = false;
   showServerKey();
 }
 
 Task<void> VpnScreen::loadOpenVpnCa() {
-  Task<std::optional<std::string>> fetch = provider_.api.getOpenVPNCACertPem();
-  caPem_ = co_await fetch;
+  Task<Fetched<std::string>> fetch = provider_.api.fetchOpenVPNCACertPem();
+  Fetched<std::string> ca = co_await fetch;
+  caPem_ = std::move(ca.value);
+  caFailure_.reset();
+  if (!caPem_) caFailure_ = std::move(ca.failure);
   showCaState();
 }
 

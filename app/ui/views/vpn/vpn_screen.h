@@ -22,6 +22,7 @@
 #include <gtkmm/switch.h>
 
 #include "app/core/base/async.h"
+#include "app/core/services/api_results.h"
 #include "app/core/models/config_model.h"
 #include "app/ui/views/vpn/vpn_dialogs.h"
 #include "app/ui/widgets/view_helpers.h"
@@ -78,6 +79,8 @@ class VpnScreen : public Gtk::Box {
   Glib::RefPtr<Gtk::EntryBuffer> ovpnEndpoint = Gtk::EntryBuffer::create();
   // The first server-information read has not finished yet.
   bool loading() const { return loading_; }
+  // What the server key's line says while no key is shown.
+  Glib::ustring serverKeyStateText() const { return serverKeyPending_.get_text(); }
   // Reads of the agent (server information, CA) or an add flow still under way.
   bool busy() const { return scope_.active() > 0; }
 
@@ -151,7 +154,9 @@ class VpnScreen : public Gtk::Box {
 
   bool loading_ = true;
   std::optional<std::string> runningServerKey_;
+  std::optional<ReadFailure> serverKeyFailure_;  // why the last read of the key failed
   std::optional<std::string> caPem_;
+  std::optional<ReadFailure> caFailure_;  // why the last read of the CA failed
   std::unique_ptr<VpnAddDialog> addDialog_;
   std::unique_ptr<OneTimeFileDialog> fileDialog_;
   ViewBinding binding_;

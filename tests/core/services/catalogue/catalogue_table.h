@@ -162,11 +162,12 @@ inline Failures command(const std::string& fallback) {
   return {kFailureBody, fallback, [](const std::string& e) { return json("Fel: " + e); },
           std::string("Fel: ") + kUnreadable};
 }
-// A command that never shows the agent's body.
-inline Failures commandIgnoringBody(const std::string& fallback) {
-  Failures f = command(fallback);
-  f.statusWithBody = fallback;
-  return f;
+// A tool that reaches out from the appliance: its trimmed text, or the status, when the
+// agent refused; "Ingen kontakt" when the request never reached it (`lost` is said of a
+// connection the agent took and dropped).
+inline Failures reachingCommand(const std::string& lost = "Ingen kontakt: ") {
+  return {"agent says no", "Fel: HTTP 500", [lost](const std::string& e) { return json(lost + e); },
+          std::string("Fel: ") + kUnreadable};
 }
 
 // ---- Rows ---------------------------------------------------------------------------------------

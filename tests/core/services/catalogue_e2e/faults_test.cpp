@@ -82,7 +82,6 @@ std::vector<FaultRow> faultRows() {
   using catalogue::action;
   using catalogue::actionDoneOnError;
   using catalogue::command;
-  using catalogue::commandIgnoringBody;
   using catalogue::listReader;
   using catalogue::objectReader;
   using catalogue::reader;
@@ -178,9 +177,9 @@ std::vector<FaultRow> faultRows() {
        unreadableBackup},
       {"command with output", "arpTable", call([](ApiService& a) { return a.arpTable(); }), "POST",
        "/api/v1/diagnostics/arp", command("arp misslyckades"), kUnreadableText, kUnreadableText},
-      {"command that never shows the agent's answer", "ping",
+      {"command that says whether the agent answered", "ping",
        call([](ApiService& a) { return a.ping("192.168.10.20"); }), "POST",
-       "/api/v1/diagnostics/ping", commandIgnoringBody("Ingen kontakt")},
+       "/api/v1/diagnostics/ping", catalogue::reachingCommand("Fel: ")},
   };
 }
 

@@ -308,3 +308,33 @@ TEST(IdsSettings, EmptyListsKeepTheRunningDocumentsLists) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST(ShownRowOf, FollowsTheAlertNotTheRow) {
+  SecurityEventModel a;
+  a.signature = "a";
+  SecurityEventModel b;
+  b.signature = "b";
+  SecurityEventModel top;
+  top.signature = "top";
+  const std::vector<SecurityEventModel> alerts = {top, a, b};
+  const struct {
+    const char* name;
+    SecurityEventModel selected;
+    std::vector<std::size_t> shown;
+    std::optional<std::size_t> row;
+  } cases[] = {
+      {"moved down by a new one on top", a, {0, 1, 2}, 1},
+      {"hidden by the filter", a, {0, 2}, std::nullopt},
+      {"the only one shown", b, {2}, 0},
+      {"gone", SecurityEventModel{}, {0, 1, 2}, std::nullopt},
+      {"an index past the list is skipped", b, {7, 2}, 1},
+  };
+  for (const auto& row : cases)
+    EXPECT_EQ(shownRowOf(row.selected, alerts, row.shown), row.row) << row.name;
+}
+
+}  // namespace
+}  // namespace velmora

@@ -249,5 +249,36 @@ TEST_F(HudRules, RankingRadarAndTargetLine) {
   EXPECT_TRUE(panelsSideBySide(900));
 }
 
+// A read that failed shows as "no data", never as zeros or as a quiet log.
+TEST_F(HudRules, MissingDataIsSaidNotZeroed) {
+  const struct {
+    HudGaps gaps;
+    const char* line;
+  } cases[] = {
+      {{}, ""},
+      {{.devices = true}, "NO DATA FROM THE FIREWALL: DEVICES"},
+      {{.devices = true, .log = true}, "NO DATA FROM THE FIREWALL: DEVICES · FIREWALL LOG"},
+      {{.devices = true, .status = true, .log = true},
+       "NO DATA FROM THE FIREWALL: DEVICES · SYSTEM STATUS · FIREWALL LOG"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(hudGapsText(c.gaps), c.line);
+    EXPECT_EQ(c.gaps.any(), *c.line != '\0');
+  }
+  EXPECT_EQ(scoreText(87), "87%");
+  EXPECT_EQ(scoreText(std::nullopt), "NO DATA");
+  EXPECT_EQ(radarTargetText(nullptr, std::nullopt), "RADAR TARGET: NO DEVICE DATA");
+  EXPECT_EQ(radarTargetText(nullptr, 0), "RADAR TARGET: SECTOR AUTO-SCAN (0 NODES)");
+
+  const auto failed = tickerLines({}, false, true);
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].tag, "[NO DATA]");
+  EXPECT_EQ(failed[0].tagTone, Tone::warn);
+  EXPECT_EQ(failed[0].text, "The firewall log could not be read");
+  // Still reading: no failure is told yet; entries kept from before are shown.
+  EXPECT_EQ(tickerLines({}, true, true)[0].tag, "[QUIET]");
+  EXPECT_EQ(tickerLines({entry("deny", "2.2.2.2")}, false, true)[0].tag, "[BLOCKED]");
+}
+
 }  // namespace
 }  // namespace velmora

@@ -138,5 +138,24 @@ TEST_F(DeviceDashboardTest, TabsMakeTheirContentAfreshAndPollsEndWithTheView) {
   EXPECT_EQ(timers.pending(), 0u);
 }
 
+// The tabs hold a glyph before their text: a screen reader hears the text, in both
+// languages.
+TEST_F(DeviceDashboardTest, TheTabsAreNamedByTheirTitles) {
+  for (AppLanguage language : {AppLanguage::en, AppLanguage::sv}) {
+    SCOPED_TRACE(languageName(language));
+    currentLanguage = language;
+    auto screen = openScripted();
+    const struct {
+      int tab;
+      const char* key;
+    } cases[] = {{0, "devdash.rubrik"}, {1, "traftype.rubrik"}};
+    for (const auto& c : cases) {
+      EXPECT_EQ(screen->tabButton(c.tab).get_accessible()->get_name(), text(c.key)) << c.key;
+    }
+    window.reset();
+  }
+  currentLanguage = AppLanguage::en;
+}
+
 }  // namespace
 }  // namespace velmora

@@ -16,6 +16,24 @@ using Json = nlohmann::json;
 
 using DnsScreenTest = DnsViewTest<DnsScreen>;
 
+// No document: no settings are shown, least of all the defaults a new section would get.
+TEST_F(DnsScreenTest, WithoutADocumentNothingIsShownAsTheAppliancesSettings) {
+  testing::blockOn(provider->logout());
+  ASSERT_FALSE(provider->workingConfig());
+  open();
+  EXPECT_TRUE(screen->noDocumentText().get_visible());
+  EXPECT_EQ(screen->noDocumentText().get_text(),
+            "No configuration could be read from the firewall.");
+  EXPECT_FALSE(screen->cardsShown());
+  EXPECT_FALSE(screen->resolverState().is_visible());
+
+  // The document arrives: the settings replace the message.
+  logIn();
+  EXPECT_FALSE(screen->noDocumentText().get_visible());
+  EXPECT_TRUE(screen->cardsShown());
+  EXPECT_TRUE(screen->resolverState().is_visible());
+}
+
 TEST_F(DnsScreenTest, WithoutASectionTheFirstSwitchWritesTheWholeDefault) {
   dropDnsSection();
   open();

@@ -330,7 +330,24 @@ TEST_F(SecurityTest, FailuresShowTheirTextsAndTheHelpExplainsTheAlerts) {
   area->add(*events);
   show(*area);
   ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
-  EXPECT_EQ(events->emptyText(), "No alerts yet.");
+  // A failed read is no "No alerts yet", and counts no "0 larm".
+  EXPECT_EQ(
+      events->emptyText(),
+      "The data could not be loaded from the firewall.\nThe firewall answered: Injected fault.");
+  EXPECT_EQ(events->countText(), "");
+  // Nor is an answer that cannot be read.
+  agent.run([](agent::Agent& a) {
+    agent::Fault garbage;
+    garbage.path = "/api/v1/diagnostics/security-events";
+    garbage.body = "<html>maintenance</html>";
+    garbage.count = 1;
+    a.faults().add(garbage);
+  });
+  events->refreshNow();
+  ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
+  EXPECT_EQ(
+      events->emptyText(),
+      "The data could not be loaded from the firewall.\nThe firewall's answer could not be read.");
   events->refreshNow();
   ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
   ASSERT_FALSE(events->events().empty());
@@ -366,6 +383,86 @@ TEST_F(SecurityTest, FailuresShowTheirTextsAndTheHelpExplainsTheAlerts) {
   EXPECT_EQ(area->text(), "Could not silence signature: The rule update is still running.");
   EXPECT_EQ(area->color(), NoticeColor::error);
   EXPECT_FALSE(silencedIn(running(), alert.sid));
+}
+
+// A new alert arrives on top of the live stream: the selection stays on the alert the
+// administrator chose, not on the row it stood in.
+TEST_F(SecurityTest, TheSelectionStaysOnItsAlertWhenANewOneArrives) {
+  logIn();
+  auto alertNamed = [](const char* signature, const char* time) {
+    SecurityEventModel a;
+    a.signature = signature;
+    a.timestamp = time;
+    a.sid = 1;
+    return a;
+  };
+  // The agent sends the live stream oldest first.
+  std::vector<std::vector<SecurityEventModel>> answers = {
+      {alertNamed("old", "2026-01-01T10:00:00"), alertNamed("chosen", "2026-01-01T10:00:01")},
+      {alertNamed("old", "2026-01-01T10:00:00"), alertNamed("chosen", "2026-01-01T10:00:01"),
+       alertNamed("new", "2026-01-01T10:00:02")},
+      {alertNamed("old", "2026-01-01T10:00:00")}};
+  std::size_t polls = 0;
+  AlertSource source = [&](std::int64_t, std::string, std::string) {
+    auto answer =
+        [](std::vector<SecurityEventModel> list) -> Task<Fetched<std::vector<SecurityEventModel>>> {
+      co_return Fetched<std::vector<SecurityEventModel>>{.value = std::move(list)};
+    };
+    return answer(answers.at(std::min(polls++, answers.size() - 1)));
+  };
+  area = std::make_unique<NoticeArea>(timers);
+  events = std::make_unique<SecurityEventsScreen>(*provider, timers, source);
+  area->add(*events);
+  show(*area);
+  ASSERT_TRUE(testing::runUntil([&] { return !events->loading(); }));
+  ASSERT_EQ(events->shown().at(0).signature, "chosen");
+  events->table().get_selection()->select(Gtk::TreeModel::Path("0"));
+
+  events->refreshNow();
+  ASSERT_TRUE(testing::runUntil([&] { return polls == 2 && !events->loading(); }));
+  ASSERT_EQ(events->shown().at(0).signature, "new");
+  ASSERT_TRUE(events->selectedAlert());
+  EXPECT_EQ(events->selectedAlert()->signature, "chosen");
+
+  // An alert that is gone takes the selection with it.
+  events->refreshNow();
+  ASSERT_TRUE(testing::runUntil([&] { return polls == 3 && !events->loading(); }));
+  EXPECT_FALSE(events->selectedAlert());
+}
+
+// IDS rules that could not be loaded are no "No rules found" and no "(0)".
+TEST_F(SecurityTest, IdsRulesThatCouldNotBeLoadedSaySo) {
+  logIn();
+  agent.run([](agent::Agent& a) {
+    agent::Fault failing;
+    failing.path = "/api/v1/ids/rules";
+    failing.method = "GET";
+    failing.status = 500;
+    failing.body = "rule store unreadable";
+    failing.count = 1;
+    a.faults().add(failing);
+  });
+  openRules();
+  const std::string failed =
+      "The data could not be loaded from the firewall.\nThe firewall answered: rule store "
+      "unreadable";
+  EXPECT_EQ(rules->emptyTexts(), (std::vector<std::string>{failed, failed}));
+  EXPECT_EQ(rules->signaturesTitle(), "Silenced signatures");
+  EXPECT_EQ(rules->categoriesTitle(), "Rule categories");
+
+  rules->reload();
+  ASSERT_TRUE(testing::runUntil([&] { return !rules->busy(); }));
+  EXPECT_NE(rules->emptyTexts()[1], failed);
+  EXPECT_NE(rules->categoriesTitle(), "Rule categories");
+}
+
+// The settings card's Save holds a glyph before its text: it is named "Save".
+TEST_F(SecurityTest, TheSettingsSaveIsNamedByItsText) {
+  logIn();
+  openEvents();
+  IdsSettingsCard* card = events->settingsCard();
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->saveButton().get_accessible()->get_name(), text("sec.spara"));
 }
 
 }  // namespace

@@ -120,7 +120,49 @@ TEST_F(ServicesTest, AFailedReadSaysSo) {
   area->add(*view);
   show(*area);
   ASSERT_TRUE(testing::runUntil([&] { return !view->loading(); }));
-  EXPECT_EQ(view->emptyText(), "Could not fetch service status.");
+  EXPECT_EQ(view->emptyText(), "Could not fetch service status.\nThe firewall answered: Injected fault.");
+}
+
+// The reverse: an agent that answers an empty list did answer.
+TEST_F(ServicesTest, AnEmptyAnswerIsNoFailure) {
+  logIn();
+  agent.run([](agent::Agent& a) {
+    agent::Fault none;
+    none.path = "/api/v1/services/status";
+    none.body = "[]";
+    a.faults().add(none);
+  });
+  area = std::make_unique<NoticeArea>(timers);
+  view = std::make_unique<ServicesScreen>(*provider, timers);
+  area->add(*view);
+  show(*area);
+  ASSERT_TRUE(testing::runUntil([&] { return !view->loading() && !view->emptyText().empty(); }));
+  EXPECT_EQ(view->emptyText(), "The firewall reports no services.");
+}
+
+// Once a restart ends, the failed state and the agent's degraded report are read again at
+// once: the banners of the main screen do not wait for the next periodic read.
+TEST_F(ServicesTest, ARestartThatEndsAFailureClearsItsBannersAtOnce) {
+  logIn();
+  open();
+  std::string failedId;
+  std::string failedName;
+  for (const ServiceStatusModel& s : view->services()) {
+    if (s.active == "failed") {
+      failedId = s.id;
+      failedName = s.name;
+    }
+  }
+  ASSERT_FALSE(failedId.empty());
+  EXPECT_EQ(provider->failedServices(), std::vector<std::string>{failedName});
+  ASSERT_TRUE(provider->systemStatus());
+  ASSERT_FALSE((*provider->systemStatus())["degraded_backends"].empty());
+
+  answerRestart(failedId);
+  ASSERT_TRUE(testing::runUntil([&] { return !view->restarting() && !view->loading(); }));
+  ASSERT_TRUE(testing::runUntil([&] { return provider->failedServices().empty(); }));
+  ASSERT_TRUE(provider->systemStatus());
+  EXPECT_TRUE((*provider->systemStatus())["degraded_backends"].empty());
 }
 
 }  // namespace

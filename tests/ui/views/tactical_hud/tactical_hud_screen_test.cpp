@@ -135,18 +135,52 @@ TEST_F(HudTest, FailedRequestsFallBackAsTheyShould) {
   // The provider holds the HUD's status now.
   EXPECT_EQ(provider->systemStatus(), statuses[0]);
 
-  // Every request fails: the pills go, the score falls back to the provider's status,
-  // the log stays.
+  EXPECT_EQ(view->gapsText(), "");
+
+  // Every request fails: the device pills go and the rates say there is no data (no
+  // zeros), the score falls back to the provider's status, the log stays, and a line
+  // says what is missing.
   provider->storeSystemStatusQuietly(providerStatus);
   timers.advance(TacticalHudScreen::kPeriod);
   EXPECT_EQ(round, 2u);
   EXPECT_EQ(view->pillTexts().size(), 3u);  // the version badge and the two rates
-  EXPECT_EQ(view->pillTexts()[1], "↓ DOWN: 0 bit/s");
+  EXPECT_EQ(view->pillTexts()[1], "↓ DOWN: NO DATA");
+  EXPECT_EQ(view->pillTexts()[2], "↑ UP: NO DATA");
   EXPECT_EQ(view->score(), 35);
+  EXPECT_EQ(view->scoreText(), "35%");
   EXPECT_EQ(view->operationalStatusLabel(), "OPERATIONAL STATUS (2 FAULTS)");
   EXPECT_EQ(view->tickerTexts().size(), 2u);
-  EXPECT_EQ(view->warpText(), "STELLAR DRIFT (IDLE)");
+  EXPECT_EQ(view->warpText(), "NO FLOW DATA");
   EXPECT_EQ(view->matrixTexts().size(), 0u);
+  EXPECT_EQ(view->targetText(), "RADAR TARGET: NO DEVICE DATA");
+  EXPECT_EQ(view->radarStatusText(), "NO DEVICE DATA");
+  EXPECT_EQ(view->gapsText(), "NO DATA FROM THE FIREWALL: DEVICES · FIREWALL LOG");
+}
+
+// Nothing could be read from the first round on, and the session holds no status: the HUD
+// shows no zeros, no perfect score and no quiet log, but that there is no data.
+TEST_F(HudTest, AHudWithoutAnyDataSaysSo) {
+  logIn();
+  provider->storeSystemStatusQuietly(std::nullopt);
+  HudSources sources{
+      .devices = [] { return answer(std::optional<DashboardDataModel>()); },
+      .status = [] { return answer(std::optional<nlohmann::json>()); },
+      .log = [] { return answer(std::optional<FirewallLogResult>()); },
+  };
+  view = std::make_unique<TacticalHudScreen>(*provider, timers, sources);
+  show(*view);
+  ASSERT_FALSE(view->loading());
+  EXPECT_FALSE(view->calibrating());
+  EXPECT_EQ(view->scoreText(), "NO DATA");
+  EXPECT_EQ(view->barTexts()[0], "CPU REACTOR CORE: NO DATA");
+  EXPECT_EQ(view->barTexts()[1], "PLASMA MEMORY LOAD: NO DATA");
+  EXPECT_EQ(view->tickerTexts(),
+            (std::vector<std::string>{"[NO DATA] The firewall log could not be read"}));
+  EXPECT_EQ(view->targetText(), "RADAR TARGET: NO DEVICE DATA");
+  EXPECT_EQ(view->gapsText(),
+            "NO DATA FROM THE FIREWALL: DEVICES · SYSTEM STATUS · FIREWALL LOG");
+  for (const std::string& pill : view->pillTexts())
+    EXPECT_EQ(pill.find(" 0 "), std::string::npos) << pill;
 }
 
 TEST_F(HudTest, NothingIsAskedWhileLoggedOut) {

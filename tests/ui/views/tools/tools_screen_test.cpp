@@ -110,8 +110,9 @@ TEST_F(ToolsTest, AFailedRunEndsWithItsTextInTheConsole) {
   });
   ASSERT_TRUE(testing::click(view->runButton(Tool::ping)));
   ASSERT_TRUE(testing::runUntil([&] { return !view->running(); }));
+  // The agent answered: its text, not "Ingen kontakt".
   EXPECT_EQ(view->consoleText(), "Running ping (4 packets) against 8.8.8.8 from the firewall...\n" +
-                                     std::string(50, '-') + "\nIngen kontakt");
+                                     std::string(50, '-') + "\nInjected fault.");
   // The appliance's own complaint about a filter is the tool's output.
   view->filterEntry().set_text("port (");
   runToCompletion(Tool::capture);
@@ -120,6 +121,29 @@ TEST_F(ToolsTest, AFailedRunEndsWithItsTextInTheConsole) {
   view->targetEntry().set_text("nosuchhost.invalid");
   runToCompletion(Tool::ping);
   EXPECT_NE(view->consoleText().find("Name or service not known"), std::string::npos);
+}
+
+// The console lies below the tools' cards: a run brings it into view, so something
+// visibly happens after "Run Ping".
+TEST_F(ToolsTest, ARunBringsTheConsoleIntoView) {
+  logIn();
+  open();
+  auto inView = [this] {
+    int x = 0;
+    int top = 0;
+    // In the coordinates of the scrolled page, the viewport's child.
+    Gtk::Widget* page = static_cast<Gtk::Bin*>(view->get_child())->get_child();
+    if (!view->console().translate_coordinates(*page, 0, 0, x, top)) return false;
+    auto adjustment = view->get_vadjustment();
+    const double bottom = top + view->console().get_allocated_height();
+    return top >= adjustment->get_value() &&
+           bottom <= adjustment->get_value() + adjustment->get_page_size() + 0.5;
+  };
+  ASSERT_TRUE(testing::runUntil([&] { return view->get_vadjustment()->get_page_size() > 0; }));
+  ASSERT_FALSE(inView());  // below the fold in a 700-pixel window
+  ASSERT_EQ(view->get_vadjustment()->get_value(), 0);
+  ASSERT_TRUE(testing::click(view->runButton(Tool::ping)));
+  EXPECT_TRUE(testing::runUntil(inView));
 }
 
 TEST_F(ToolsTest, WhatCannotBeSentIsRefusedAndKept) {
@@ -198,6 +222,32 @@ TEST_F(ToolsTest, ARunLeftBehindIsDroppedAndTheRestGoesOn) {
   agent.advanceClock(std::chrono::minutes(10));
   testing::drainMainContext();
   EXPECT_TRUE(provider->isLoggedIn());
+}
+
+// A screen reader walking the view hears what each control does: the run buttons by their
+// action, not their glyph, and the choices by their caption, not their value; in both
+// languages.
+TEST_F(ToolsTest, EveryControlIsNamedByWhatItDoes) {
+  logIn();
+  for (AppLanguage language : {AppLanguage::en, AppLanguage::sv}) {
+    SCOPED_TRACE(languageName(language));
+    currentLanguage = language;
+    open();
+    EXPECT_EQ(testing::badlyNamedControls(*view), std::vector<std::string>{});
+    const struct {
+      Gtk::Widget* control;
+      const char* key;
+    } named[] = {
+        {&view->runButton(Tool::ping), "tools.kor_ping"},
+        {&view->recordTypeChoice(), "tools.typ"},
+        {&view->secondsChoice(), "tools.sekunder"},
+    };
+    for (const auto& c : named)
+      EXPECT_EQ(testing::accessibleName(*c.control), text(c.key)) << c.key;
+    window.reset();
+    view.reset();
+  }
+  currentLanguage = AppLanguage::en;
 }
 
 }  // namespace

@@ -309,6 +309,21 @@ TEST_F(VpnScreenTest, KeyOrStoreFailuresKeepTheDialogAndWhatWasTyped) {
   EXPECT_EQ(agentCandidate()["wireguard"]["peers"].back()["allowed_ips"], "10.66.66.40/32");
 }
 
+// A key or certificate that could not be read is not one still to be made.
+TEST_F(VpnScreenTest, ReadsThatFailSaySoInsteadOfPromisingAKey) {
+  failNext("/api/v1/vpn/wireguard/server-info");
+  failNext("/api/v1/vpn/openvpn/ca-info");
+  window.reset();
+  screen = std::make_unique<VpnScreen>(*provider, timers);
+  notices.add(*screen);
+  show(notices);
+  settle();
+  const std::string failed =
+      "The data could not be loaded from the firewall.\nThe firewall answered: Injected fault.";
+  EXPECT_EQ(screen->serverKeyStateText(), failed);
+  EXPECT_EQ(screen->caStateText().get_text(), failed);
+}
+
 TEST_F(VpnScreenTest, AFullNetworkProposesNoAddress) {
   storeEdited([](Json& doc) {
     doc["wireguard"]["address"] = "10.9.8.1/30";
