@@ -259,8 +259,21 @@ Task<void> ConfigProvider::doRefreshAll() {
 Task<void> ConfigProvider::doFetchAll() {
   systemStatus_ = co_await api.getSystemStatus();
   agentAnswering_ = systemStatus_.has_value();
-  runningConfig_ = co_await api.getRunningConfig();
-  candidateConfig_ = co_await api.getCandidateConfig();
+  Fetched<ConfigModel> running = co_await api.fetchRunningConfig();
+  Fetched<ConfigModel> candidate = co_await api.fetchCandidateConfig();
+  // A document the agent gave but this client cannot read names the member at fault,
+  // instead of every view saying only that there is no configuration.
+  for (const Fetched<ConfigModel>* fetched : {&running, &candidate}) {
+    if (!fetched->ok() && fetched->failure.unreadable) {
+      const std::string& part = fetched->failure.unreadablePart;
+      setError(part.empty() ? "provider.error.config_unreadable_plain"
+                            : "provider.error.config_unreadable",
+               {{"why", part}});
+      break;
+    }
+  }
+  runningConfig_ = std::move(running.value);
+  candidateConfig_ = std::move(candidate.value);
   // What is pending follows what the agent holds, not what this client stored before.
   Task<void> comparing = updatePendingChanges();
   co_await comparing;

@@ -26,6 +26,9 @@ struct ReadFailure {
   std::string agentText = {};  // the agent's text with that status, on one line; "" for none
   bool unreadable = false;     // status 200, but not JSON or not of the expected shape
   std::string error = {};      // why there was no answer (status 0, not unreadable)
+  // For an unreadable answer, what in it could not be read, when the reader said so
+  // ("interfaces[0].mtu: expected an integer, got an integer beyond 64 bits").
+  std::string unreadablePart = {};
   bool operator==(const ReadFailure&) const = default;
 };
 

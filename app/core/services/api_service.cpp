@@ -500,24 +500,49 @@ Task<std::optional<nlohmann::json>> ApiService::getSystemStatus(std::optional<Mi
       });
 }
 
-Task<std::optional<ConfigModel>> ApiService::fetchConfig(std::string path) {
+Task<Fetched<ConfigModel>> ApiService::fetchConfig(std::string path) {
   Request request = Request::get(std::move(path));
   request.reportsProgress = true;
   Reply reply = co_await exchange(std::move(request));
-  if (!reply.ok()) co_return std::nullopt;
+  Fetched<ConfigModel> out;
+  if (!reply.ok()) {
+    out.failure = readFailureOf(reply);
+    co_return out;
+  }
   // Read on a worker thread: a large appliance's document would stall the window.
-  Task<std::optional<ConfigModel>> reading = onWorkerThread<std::optional<ConfigModel>>(
-      [body = std::move(reply.body)]() { return ConfigModel::fromJsonText(body); });
-  std::optional<ConfigModel> document = co_await reading;
+  Task<Fetched<ConfigModel>> reading =
+      onWorkerThread<Fetched<ConfigModel>>([body = std::move(reply.body)]() {
+        Fetched<ConfigModel> read;
+        std::string whyNot;
+        read.value = ConfigModel::fromJsonText(body, &whyNot);
+        if (!read.value) {
+          read.failure.unreadable = true;
+          read.failure.unreadablePart = std::move(whyNot);
+        }
+        return read;
+      });
+  Fetched<ConfigModel> document = co_await reading;
   co_return document;
 }
 
-Task<std::optional<ConfigModel>> ApiService::getRunningConfig() {
+Task<Fetched<ConfigModel>> ApiService::fetchRunningConfig() {
   return fetchConfig("/api/v1/config/running");
 }
 
-Task<std::optional<ConfigModel>> ApiService::getCandidateConfig() {
+Task<Fetched<ConfigModel>> ApiService::fetchCandidateConfig() {
   return fetchConfig("/api/v1/config/candidate");
+}
+
+Task<std::optional<ConfigModel>> ApiService::getRunningConfig() {
+  Task<Fetched<ConfigModel>> fetching = fetchRunningConfig();
+  Fetched<ConfigModel> fetched = co_await std::move(fetching);
+  co_return std::move(fetched.value);
+}
+
+Task<std::optional<ConfigModel>> ApiService::getCandidateConfig() {
+  Task<Fetched<ConfigModel>> fetching = fetchCandidateConfig();
+  Fetched<ConfigModel> fetched = co_await std::move(fetching);
+  co_return std::move(fetched.value);
 }
 
 Task<bool> ApiService::setCandidateConfig(ConfigModel document) {

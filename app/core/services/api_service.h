@@ -111,6 +111,9 @@ class ApiService {
   Task<std::optional<nlohmann::json>> getSystemStatus(std::optional<Millis> timeLimit = {});
   Task<std::optional<ConfigModel>> getRunningConfig();
   Task<std::optional<ConfigModel>> getCandidateConfig();
+  // The same, with the failure: a document that cannot be read names the member.
+  Task<Fetched<ConfigModel>> fetchRunningConfig();
+  Task<Fetched<ConfigModel>> fetchCandidateConfig();
   Task<bool> setCandidateConfig(ConfigModel document);
   // The same, with the reason of a refusal: none when stored; else the agent's reply body
   // (it names the member it could not read), or a fixed text.
@@ -439,7 +442,7 @@ class ApiService {
   // A diagnostics tool's request, with the tools' time limit.
   static Request toolRequest(std::string path, nlohmann::ordered_json body);
   HttpClient& client();
-  Task<std::optional<ConfigModel>> fetchConfig(std::string path);
+  Task<Fetched<ConfigModel>> fetchConfig(std::string path);
 
   Preferences& preferences_;
   TimerSource& timers_;

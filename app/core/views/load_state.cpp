@@ -5,7 +5,11 @@
 namespace velmora {
 
 std::string readFailureReason(const ReadFailure& failure) {
-  if (failure.unreadable) return std::string(tr("views.failure.unreadable"));
+  if (failure.unreadable) {
+    if (!failure.unreadablePart.empty())
+      return trp("views.failure.unreadable_part", {{"why", failure.unreadablePart}});
+    return std::string(tr("views.failure.unreadable"));
+  }
   if (failure.status != 0) {
     if (!failure.agentText.empty())
       return trp("views.failure.said", {{"text", failure.agentText}});

@@ -35,9 +35,9 @@ class LanguageTest : public ::testing::Test {
   void TearDown() override { currentLanguage = AppLanguage::sv; }
 };
 
-TEST(TranslationTable, BothLanguagesHoldTheSame1195Keys) {
+TEST(TranslationTable, BothLanguagesHoldTheSame1198Keys) {
   const auto rows = TranslationTable::builtIn().rows();
-  EXPECT_EQ(rows.size(), 1195u);
+  EXPECT_EQ(rows.size(), 1198u);
   for (const auto& row : rows) {
     for (AppLanguage language : kAppLanguages) {
       const char* text = row.texts[static_cast<std::size_t>(language)];
@@ -51,12 +51,12 @@ TEST(TranslationTable, BothLanguagesHoldTheSame1195Keys) {
 
 TEST(TranslationTable, NamespacesHoldTheirNumberOfKeys) {
   const std::map<std::string, std::size_t> expected{
-      {"provider", 13},  {"login", 9},     {"nav", 18},         {"hud", 56},     {"main", 42},
+      {"provider", 15},  {"login", 9},     {"nav", 18},         {"hud", 56},     {"main", 42},
       {"settings", 137}, {"services", 19}, {"dns_devices", 17}, {"sni", 32},     {"routes", 25},
       {"dashboard", 18}, {"dns", 38},      {"dhcp", 44},        {"objects", 69}, {"conn", 64},
       {"vpn", 53},       {"pol", 129},     {"theme", 6},        {"sec", 59},     {"tools", 46},
       {"iface", 82},     {"tls", 14},      {"traftype", 34},    {"devdash", 25}, {"idsrules", 13},
-      {"nethealth", 59}, {"views", 10},       {"trace", 36},       {"lint", 20},    {"lockout", 8},
+      {"nethealth", 59}, {"views", 11},       {"trace", 36},       {"lint", 20},    {"lockout", 8},
   };
   std::map<std::string, std::size_t> counted;
   for (const auto& row : TranslationTable::builtIn().rows()) {
@@ -83,8 +83,8 @@ TEST(TranslationTable, EachKeyCarriesTheSamePlaceholdersAndLineBreaksInBothLangu
     if (!enNames.empty()) ++withPlaceholders;
     names.insert(enNames.begin(), enNames.end());
   }
-  EXPECT_EQ(withPlaceholders, 162u);
-  EXPECT_EQ(names.size(), 76u);
+  EXPECT_EQ(withPlaceholders, 164u);
+  EXPECT_EQ(names.size(), 79u);
 }
 
 TEST(TranslationTable, KeysAreDottedSortedAndFoundThroughTheIndex) {

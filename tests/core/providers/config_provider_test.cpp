@@ -15,6 +15,7 @@
 #include "app/core/i18n/localization.h"
 #include "app/core/services/preferences.h"
 #include "app/core/services/tls_trust_io.h"
+#include "faults.h"
 #include "tests/support/run_loop.h"
 #include "tests/support/test_server.h"
 #include "tests/support_agent/agent_thread.h"
@@ -204,6 +205,24 @@ TEST_F(ProviderTest, LogoutKeepsAddressAndRememberedUser) {
   EXPECT_EQ(ConfigProvider::loadRememberedUsername(prefs), "master");
   EXPECT_FALSE(prefs.getString("firewall_token"));
   EXPECT_EQ(agent.requestsTo("POST", "/api/v1/auth/logout"), 1);
+}
+
+TEST_F(ProviderTest, ADocumentThatCannotBeReadIsNamedNotShownAsNone) {
+  startProvider();
+  ASSERT_TRUE(logIn(false));
+  EXPECT_FALSE(provider->errorMessage());
+  // Another agent's document with a value this client cannot hold.
+  ag::Fault fault;
+  fault.path = "/api/v1/config/candidate";
+  fault.method = "GET";
+  fault.body = R"({"settings": {"rollback_timeout_sec": 18446744073709551616}})";
+  agent.run([&fault](ag::Agent& a) { a.faults().add(fault); });
+  blockOn(provider->refreshAll());
+  ASSERT_TRUE(provider->errorMessage());
+  EXPECT_NE(provider->errorMessage()->find("rollback_timeout_sec"), std::string::npos)
+      << *provider->errorMessage();
+  EXPECT_EQ(provider->errorMessage()->rfind("The firewall's configuration could not be read", 0),
+            0u);
 }
 
 TEST_F(ProviderTest, RoleTestIsExact) {

@@ -279,6 +279,37 @@ TEST_F(ApiServiceTest, ARepliedBodyThatIsNotJsonOrOfAnotherShapeFailsTheReaders)
   EXPECT_EQ(blockOn(api.getRunningConfig()), std::nullopt);
 }
 
+TEST_F(ApiServiceTest, ADocumentThatCannotBeReadNamesTheMemberAtFault) {
+  struct Case {
+    const char* name;
+    TestResponse response;
+    const char* named;  // "" when the reader can name nothing
+  };
+  const Case cases[] = {
+      {"a value of the wrong type", TestResponse::json({{"revision", "seven"}}), "revision"},
+      {"an integer beyond 64 bits",
+       TestResponse::text(R"({"settings": {"rollback_timeout_sec": 18446744073709551616}})"),
+       "rollback_timeout_sec"},
+      {"not JSON", TestResponse::text(R"({"revision": )"), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    server.on("GET", "/api/v1/config/candidate", c.response);
+    const Fetched<ConfigModel> fetched = blockOn(api.fetchCandidateConfig());
+    ASSERT_FALSE(fetched.ok());
+    EXPECT_TRUE(fetched.failure.unreadable);
+    if (*c.named) {
+      EXPECT_NE(fetched.failure.unreadablePart.find(c.named), std::string::npos)
+          << fetched.failure.unreadablePart;
+    }
+  }
+  server.on("GET", "/api/v1/config/candidate", TestResponse::text("busy", 503));
+  const Fetched<ConfigModel> refused = blockOn(api.fetchCandidateConfig());
+  EXPECT_FALSE(refused.failure.unreadable);
+  EXPECT_EQ(refused.failure.status, 503);
+  EXPECT_EQ(refused.failure.agentText, "busy");
+}
+
 TEST_F(ApiServiceTest, ConnectionErrorsGiveTheFailureResultWithTheErrorText) {
   struct Case {
     const char* name;

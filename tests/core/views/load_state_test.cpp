@@ -26,6 +26,9 @@ TEST_F(LoadState, TheReasonSaysWhatHappened) {
       {"a status without text", {.status = 503}, "The firewall answered with status 503."},
       {"an answer that cannot be read", {.status = 200, .unreadable = true},
        "The firewall's answer could not be read."},
+      {"a member that cannot be read",
+       {.status = 200, .unreadable = true, .unreadablePart = "interfaces[0].mtu: expected an integer"},
+       "The firewall's answer could not be read: interfaces[0].mtu: expected an integer"},
       {"no answer", {.error = "Connection refused"}, "No answer from the firewall: Connection refused"},
       {"no answer, no reason", {}, "No answer from the firewall."},
   };
