@@ -175,6 +175,9 @@ void PoliciesScreen::buildColumns() {
     column->set_min_width(kRuleMinColumnWidth);
     column->set_max_width(kRuleMaxColumnWidth + kRuleColumnHandleWidth);
     column->set_resizable(true);
+    // The rule's name (with its badges) takes the width the table has beyond its columns,
+    // rather than being cut short while the actions column stands half empty.
+    column->set_expand(index == 2);
     table_.append_column(*column);
   }
 
@@ -213,7 +216,6 @@ void PoliciesScreen::buildColumns() {
   actionsColumn_->set_sizing(Gtk::TREE_VIEW_COLUMN_FIXED);
   actionsColumn_->set_fixed_width(kRuleColumnWidths[7] + kRuleColumnHandleWidth);
   actionsColumn_->set_min_width(kRuleMinColumnWidth);
-  actionsColumn_->set_expand(true);  // fills the width the table has beyond its columns
   actionsColumn_->set_resizable(true);
   table_.append_column(*actionsColumn_);
   table_.set_fixed_height_mode(true);

@@ -76,6 +76,18 @@ TEST_F(PoliciesScreenTest, RowsCellsAndTheBuiltInRulesAfterThePolicies) {
   EXPECT_FALSE(screen->hitCounts().empty());
 }
 
+TEST_F(PoliciesScreenTest, TheNameColumnTakesTheFreeWidthNotTheActions) {
+  // A window wider than the columns' widths together: names and their badges get the rest.
+  window->resize(1500, 700);
+  ASSERT_TRUE(testing::runUntil([this] { return screen->table().get_allocated_width() > 1300; }));
+  Gtk::TreeViewColumn* name = screen->table().get_column(2);
+  Gtk::TreeViewColumn* actions = screen->table().get_column(7);
+  ASSERT_NE(name, nullptr);
+  ASSERT_NE(actions, nullptr);
+  EXPECT_GT(name->get_width(), kRuleColumnWidths[2] + kRuleColumnHandleWidth + 100);
+  EXPECT_LE(actions->get_width(), kRuleColumnWidths[7] + kRuleColumnHandleWidth);
+}
+
 TEST_F(PoliciesScreenTest, MovesStoreTheNewOrderAndKeepPriorities) {
   const auto before = ids();
   const std::int64_t priority = policies()[0].priority;
