@@ -32,7 +32,9 @@ Gdk::RGBA rgba(Color color) {
 std::string policiesStyle(const Palette& p) {
   return "treeview.rule-table { background-color: " + p.bg.css() + "; color: " + p.text.css() +
          "; }\n"
-         "treeview.rule-table:selected { background-color: transparent; color: " +
+         // The toolkit draws no cell colour on a selected row: the selection's own colour
+         // is the highlight the other rows' cells would carry.
+         "treeview.rule-table:selected { background-color: rgba(0, 188, 212, 0.2); color: " +
          p.text.css() + "; }\n" + "button.policy-new { border-color: " + p.accent.css() +
          "; color: " + p.accent.css() + "; }\n" +
          "button.policy-dnat { border-color: " + p.info.css() + "; color: " + p.info.css() +
